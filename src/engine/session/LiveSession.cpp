@@ -35,6 +35,7 @@
 #include "engine/session_log/SessionLog.hpp"
 #include "engine/settings/SessionSettings.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
+#include "engine/speech_model/SessionSpeechModel.hpp"
 #include "engine/test_files/SessionTestFiles.hpp"
 #include "engine/training/SessionTraining.hpp"
 #include "engine/translation/ProvisionalText.hpp"
@@ -65,22 +66,23 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
 {
     auto session = std::make_shared<LiveSession>(Private{}, asio::make_strand(executor), std::move(config));
     session->construct();
-    session->makeSettingsArea();
-    session->makeTrainingArea();
-    session->makeInterfaceOutputs();
-    session->makeDiagnostics();
-    session->makeVideoSpeaker();
-    session->makePropresenter();
-    session->makeRunningOrder();
-    session->makeRemote();
-    session->makeCosts();
-    session->makeSessionLog();
-    session->makePlayback();
-    session->makeTestFiles();
-    session->makeAudience();
-    session->makeAudio();
-    session->makePronunciation();
-    session->makeSpeakerCards();
+    auto& areas = *session->areas_;
+    areas.makeSettingsArea(*session);
+    areas.makeTrainingArea(*session);
+    areas.makeInterfaceOutputs(*session);
+    areas.makeDiagnostics(*session);
+    areas.makeVideoSpeaker(*session);
+    areas.makePropresenter(*session);
+    areas.makeRunningOrder(*session);
+    areas.makeRemote(*session);
+    areas.makeCosts(*session);
+    areas.makeSessionLog(*session);
+    areas.makePlayback(*session);
+    areas.makeTestFiles(*session);
+    areas.makeAudience(*session);
+    areas.makeAudio(*session);
+    areas.makePronunciation(*session);
+    areas.makeSpeakerCards(*session);
     return session;
 }
 
@@ -109,6 +111,7 @@ ControllerRoles LiveSession::roles()
     roles.set(std::shared_ptr<SettingsController>(self, areas_->settingsArea_.get()));
     roles.set(std::shared_ptr<AccessController>(self, areas_->settingsArea_.get()));
     roles.set(std::shared_ptr<GlossaryController>(self, areas_->settingsArea_.get()));
+    roles.set(std::shared_ptr<SpeechModelController>(self, areas_->speechModel_.get()));
     return roles;
 }
 
@@ -168,7 +171,7 @@ void LiveSession::construct()
         noteAtConstruction(LogLevel::error, std::string("Glossar nicht lesbar: ") + e.what());
     }
     for (const auto& line : stores_.glossary.loadNotes()) noteAtConstruction(LogLevel::warning, "Glossar: " + line);
-    findUnfinishedSpeechModel();
+    areas_->makeSpeechModel(*this);
 
     auto& s = settingsStore.settings();
     for (const auto& line : settingsStore.loadNotes()) noteAtConstruction(LogLevel::warning, line);
@@ -205,7 +208,7 @@ void LiveSession::construct()
     }
 
     constructTranslationStores();
-    makeCues();
+    areas_->makeCues(*this);
     guestNetwork_->apply(s.guestNet);
     stores_.misheard = MisheardCorrector(stores_.glossary.entries());
     service_.source = SourceLanguage::fromRawValue(s.sourceLanguage).value_or(SourceLanguage::de());
@@ -354,8 +357,6 @@ auto LiveSession::service() const -> const ServiceState& { return service_; }
 auto LiveSession::onlineTunnel() const -> const OnlineTunnelPtr& { return control_.onlineTunnel; }
 
 auto LiveSession::settingsStore() const -> const SettingsStore& { return stores_.settings; }
-
-auto LiveSession::glossaryStore() const -> const GlossaryStore& { return stores_.glossary; }
 
 auto LiveSession::trainingStore() const -> const TrainingStore& { return *translationStores_.training; }
 

@@ -30,7 +30,6 @@
 #include "core/control/ControllerRoles.hpp"
 #include "core/control/SessionControlController.hpp"
 #include "core/control/SessionStatusController.hpp"
-#include "core/control/SpeechModelController.hpp"
 #include "core/control/TranslationModelController.hpp"
 #include "core/records/Cue.hpp"
 #include "core/records/LaneStatus.hpp"
@@ -57,38 +56,23 @@ class LiveSessionProbe;
 class SessionSpeakerRecognition;
 struct SpeakerRuntime;
 struct SpeakerProfile;
-struct VideoPerson;
-struct VideoSpeakerSettings;
 struct VideoSpeakerStatus;
 class LiveSession;
 class LiveEngine;
-class PronunciationAdvisor;
-class SessionAudience;
-class SessionAudio;
-class SessionCosts;
-class SessionLog;
-class SessionPlayback;
 class SessionCues;
 class SessionProPresenter;
-class SessionPronunciation;
-class SessionRemote;
-class SessionRunningOrder;
 class SessionSpeakers;
-class SessionTestFiles;
 class SessionDiagnostics;
 class SessionInterfaceOutputs;
 struct InterfaceOutputSettings;
 struct InterfaceOutputStatus;
 struct OutputDeviceInfo;
 class SessionSampleRecording;
-class SessionSettings;
 class SessionVideoSpeaker;
 class CueCoordinator;
 class SpeechModelInstaller;
 class OnDeviceTranslator;
-struct OnDeviceTranslatorStatus;
 class SessionSoundGate;
-class SessionTraining;
 struct LaneTiming;
 struct LookaheadSettings;
 struct RunningOrder;
@@ -101,7 +85,6 @@ using LiveSessionPtr = std::shared_ptr<LiveSession>;
 class LiveSession final : public SessionStatusController,
                           public SessionControlController,
                           public BibleController,
-                          public SpeechModelController,
                           public TranslationModelController,
                           private LiveSessionState,
                           public std::enable_shared_from_this<LiveSession> {
@@ -144,7 +127,7 @@ public:
     // itself (training, interface outputs, diagnostics, the speaker by picture, cues,
     // ProPresenter, the running order, the remote control, the speaker cards, the costs, the
     // pronunciation, the log, the playback, the test files, the audience, the audio pages, the
-    // settings with the logins and the glossary).
+    // settings with the logins and the glossary, the recognizer model's downloads).
     // Each holds the session.
     ControllerRoles roles();
 
@@ -170,10 +153,8 @@ public:
     Task<void> setRecording(bool on) override;
     Task<void> setHints(std::string text) override;
 
-    // The recognizer model by name (LiveSessionSpeechModel.cpp).
-    Task<SpeechModelDownload> speechModelDownload() override;
-    Task<SpeechModelDownload> installSpeechModel(std::string name) override;
-    // Stops the recognizer's or the on-device translator's model download under way.
+    // Stops the recognizer's or the on-device translator's model download under way (the
+    // window's stop; the recognizer's downloads are an area, SessionSpeechModel).
     Task<void> cancelSpeechModel();
     Task<void> cancelTranslationModel();
     // The on-device translator's model (LiveSessionOnDevice.cpp).
@@ -205,13 +186,12 @@ private:
     // and the interface outputs fed from the platform.
     friend class LiveSessionPortAdapter;
     // Every area's seam forwards its shared operations through this one template
-    // (LiveSessionHost.hpp); the area's own host is a nested class of the session.
+    // (LiveSessionHost.hpp); the area's own host is a nested class of Areas.
     template <class> friend class LiveSessionHost;
 
     const SettingsStore& settingsStore() const;
     // Replaces the store; a changed guest block goes to the guest-network filter.
     void setSettingsStore(SettingsStore store);
-    const GlossaryStore& glossaryStore() const;
 
     // Translation stores and meters (LiveSessionStores.cpp)
     const TrainingStore& trainingStore() const;
@@ -249,7 +229,6 @@ private:
 
     // Events and log (LiveSessionEvents.cpp)
     void emit(PipelineEvent event);
-    static constexpr std::size_t subscriberBuffer = 1000;
 
     // Input and recognizer (LiveSessionInput.cpp)
     AudioSourcePtr makeAudioSource();
@@ -264,10 +243,8 @@ private:
     Task<void> handleInputChunk(std::vector<std::int16_t> samples, std::uint64_t generation, double sampleRate,
                                 double at);
     void setInputTap(InputTap tap);
-    static constexpr std::size_t pipeCapacity = 300;
 
     // The sound gate (SessionSoundGate; its seam in LiveSessionSound.cpp), made on first use.
-    class SoundGateHost;
     SessionSoundGate& soundGate();
     // The feed also commits what the gate awaited; the stop leaves an unmade gate unmade.
     void feedSoundGate(const AudioChunk& chunk);
@@ -283,11 +260,6 @@ private:
 
     // Commit (LiveSessionCommit.cpp)
     Task<void> commit(std::vector<SegmentedSentence> segments);
-    std::string correctMisheard(const std::string& text, const SourceLanguage& source, bool count);
-    // Marks a sentence that reads a prepared verse (and the first half of a quotation spoken
-    // over two sentences) and returns the verse texts of the active languages.
-    std::map<std::string, std::string> detectQuotation(Sentence& sentence, double start, double end);
-    static constexpr std::size_t sentenceLimit = 5000;
 
     // Languages (LiveSessionLanguages.cpp)
     std::vector<std::string> activeTextLanguages() const;
@@ -302,14 +274,10 @@ private:
     Task<void> listenerTick();
     bool noteSourceChange(const SourceLanguage& language, double at);
     Task<void> flushOpenSentence();
-    static constexpr std::size_t sourceChangeLimit = 32;
 
     // Translation (LiveSessionTranslation.cpp)
     TranslatorChain makeTranslators();
     void startCoordinator();
-    Task<void> handleCoordinatorEvent(PipelineEvent event, std::uint64_t epoch);
-    // Whether the test translator delivered this text; counts it and warns the technician.
-    bool noteTestTranslation(std::int64_t seq, const std::string& language);
     Task<void> applySpeedSettings(AppSettings previous);
 
     // Lifecycle (LiveSessionLifecycle.cpp)
@@ -328,8 +296,6 @@ private:
     // Counts characters the cloud voices spoke; once their cost reaches the operator's limit,
     // says so and lets only free voices speak for the rest of the service.
     void checkVoiceCostLimit(std::int64_t characters);
-    // US dollars of this service's cloud characters, unrounded.
-    double voiceSessionUSD();
     // No limit (0 or less), or this service's cost still below it.
     bool paidVoicesAllowed();
     // The director's state for the status: speaker, sound gate, costs, voices per language.
@@ -340,9 +306,6 @@ private:
     void publishPCM(const std::string& language, const std::vector<std::int16_t>& samples, double sampleRate);
     // Takes the subscriber out of the table (and its language when it was the last one).
     std::optional<PCMStream::Continuation> dropPCMSubscriber(const std::string& language, std::uint64_t id);
-
-    // The rest of the controller interface (LiveSessionAdapter.cpp)
-    static constexpr int statusLogLines = 50;
 
     // Status (LiveSessionStatus.cpp)
     SessionInfo statusSnapshot();
@@ -363,9 +326,7 @@ private:
 
     // Settings, hints and glossary (LiveSessionSettings.cpp). The admin pages' settings, logins
     // and glossary are an area (SessionSettings, the session's SettingsController,
-    // AccessController and GlossaryController; its host there), made with the session.
-    class SettingsHost;
-    void makeSettingsArea();
+    // AccessController and GlossaryController; its host there).
     AppSettings currentSettings() const;
     Task<void> applySettings(AppSettings old, SourceLanguage source, bool inputTaken);
     // Copy the store, change the copy, save it, put it back. A failed save keeps the change
@@ -373,15 +334,10 @@ private:
     void saveSettings(const std::function<void(AppSettings&)>& change);
     // As saveSettings(), but a failed save throws and changes nothing.
     void storeSettings(const std::function<void(AppSettings&)>& change);
-    // Saves `copy` and takes it as the settings; a failed save logs, throws and keeps the old.
-    void takeSavedSettings(SettingsStore copy);
 
     // Interim translations (LiveSessionProvisional.cpp)
     bool provisionalOn() const;
-    // None when no translator for interim texts can be made.
-    std::shared_ptr<ProvisionalText> ensureProvisional();
     Task<void> refreshProvisional();
-    Task<void> deliverProvisional(std::int64_t seq, std::string language, std::string text);
     // Empties the open text and clears every language's interim line.
     Task<void> clearProvisional();
 
@@ -391,8 +347,6 @@ private:
 
     // ProPresenter link (SessionProPresenter, the session's ProPresenterController; its host in
     // LiveSessionProPresenter.cpp). Made with the session, kept for its life.
-    class ProPresenterHost;
-    void makePropresenter();
     SessionProPresenter& propresenter();
     Task<void> applyPropresenterSettings();
     void stopPropresenter();
@@ -400,14 +354,6 @@ private:
     void handOverHints();
     // The hints for the translation prompt: the day's hints, the slides, the current slide.
     std::string updateTranslationContext();
-
-    // The pronunciation tool (SessionPronunciation, the session's PronunciationController; its
-    // host, the advisor and the previews' director in LiveSessionPronunciation.cpp), made with
-    // the session.
-    class PronunciationHost;
-    void makePronunciation();
-    // The configuration's advisor, else one for the settings' model that books its usage.
-    PronunciationAdvisor makePronunciationAdvisor();
 
     // Speaker cards and voice clones (LiveSessionSpeakers.cpp)
     // "speakers.json", "eleven-clones.json" and "elevenlabs-credits.json" beside the settings.
@@ -418,9 +364,7 @@ private:
     const std::shared_ptr<SpeakerEmbedder>& speakerEmbedder();
     const std::shared_ptr<PronunciationPreviewCache>& pronunciationPreviews();
     // The cards' area (SessionSpeakers, the session's SpeakerController; its host in
-    // LiveSessionSpeakers.cpp), made with the session.
-    class SpeakerCardsHost;
-    void makeSpeakerCards();
+    // LiveSessionSpeakers.cpp).
     SessionSpeakers& speakerCards();
     // The card the voice follows: the recognised one in "auto", the chosen one otherwise.
     std::optional<SpeakerProfile> currentSpeakerProfile();
@@ -430,7 +374,6 @@ private:
     std::set<std::string> paidVoiceLanguages();
     // Live speaker recognition by voice (SessionSpeakerRecognition; its seam in
     // LiveSessionSpeakerRecognition.cpp), made on first use, and what the other areas ask of it.
-    class SpeakerRecognitionHost;
     SessionSpeakerRecognition& speakerRecognition();
     SpeakerRuntime& speakerRuntime();
     // A new service: decisions, pauses, window and scores; the mode, the model and the
@@ -456,39 +399,15 @@ private:
     // A card deleted: no decision, run or score names it any more.
     void forgetSpeakerCard(const std::string& id);
 
-    // The live service's voice director, else one made for the pronunciation tool's previews.
-    std::shared_ptr<VoiceDirector> directorForPreview();
-
-    // Test files (SessionTestFiles, the session's TestFilesController; its host in
-    // LiveSessionTestFiles.cpp), made with the session. The stop asks it about a test restart.
-    class TestFilesHost;
-    void makeTestFiles();
-
-    // The visitors' and admin pages' audience (SessionAudience, the session's
-    // AudienceController; its host in LiveSessionAudience.cpp), made with the session. The
-    // counts per language stay in LanguageState: lanes, listening and status read them.
-    class AudienceHost;
-    void makeAudience();
-
-    // The admin pages' audio (SessionAudio, the session's AudioController; its host and the
-    // raw-audio subscribers in LiveSessionAudio.cpp), made with the session.
-    class AudioHost;
-    void makeAudio();
-
     // Voice lanes (LiveSessionLanes.cpp)
     Task<void> startLane(std::string code);
     Task<void> stopLane(std::string code);
-    void markPlaylistReady(const std::string& code);
-    void laneWentIdle(const std::string& code);
     Task<void> recordLaneTiming(LaneTiming timing);
     std::vector<LaneStatus> laneStatuses() const;
-    static constexpr double laneRetrySeconds = 30;
 
     // Audio-interface outputs (SessionInterfaceOutputs, the session's InterfaceOutputsController;
     // its host and these forwarders in LiveSessionInterface.cpp). The area is made with the
     // session; its controller on its own first use.
-    class InterfaceOutputsHost;
-    void makeInterfaceOutputs();
     SessionInterfaceOutputs& interfaceOutputs();
     std::vector<OutputDeviceInfo> interfaceDevices();
     // Whether a running audio-interface line plays the language's voice.
@@ -515,8 +434,6 @@ private:
                                 std::optional<std::string> source);
     // None when the configuration has no listening output.
     std::optional<ListenStatus> listenStatus() const;
-    std::string listenSourceDescription() const;
-    void noteListenEnded(const std::string& source);
     Task<void> releaseLaneIfUnheard(std::string code);
     int adminListenerCount(const std::string& language) const;
     bool laneHasAudience(const std::string& code) const;
@@ -532,7 +449,6 @@ private:
     const std::set<std::string>& inputMeterHolders() const;
     bool inputMonitorRunning() const;
     void startMonitorForHold();
-    void handleMonitorChunk(AudioChunk chunk, std::uint64_t generation);
     // What every input chunk goes through first, in the service's pump and in the monitor
     // alike: the input gain, the input tap and listening to the input.
     void hearInputChunk(AudioChunk& chunk);
@@ -546,7 +462,6 @@ private:
     // Enrolment sample recording (SessionSampleRecording; its host in
     // LiveSessionSampleRecording.cpp). The input is held open through the meter hold outside a
     // service and heard through the pump during one.
-    class SampleRecordingHost;
     Task<AppSampleRecording> sampleRecording();
     Task<AppSampleRecording> startSampleRecording();
     Task<AppSampleRecording> stopSampleRecording();
@@ -560,9 +475,7 @@ private:
     Task<void> resourceTick();
 
     // Service accounts and costs (SessionCosts, the session's CostsController; its host and the
-    // cloud-voice key in LiveSessionAccounts.cpp), made with the session.
-    class CostsHost;
-    void makeCosts();
+    // cloud-voice key in LiveSessionAccounts.cpp).
     // The cloud-voice key, looked up off the strand since the keychain may block; the lookup
     // and the base address are the session's (tests point them at a fake). None when there is
     // no lookup or it fails.
@@ -572,49 +485,22 @@ private:
 
     // Diagnostics upload (SessionDiagnostics, the session's DiagnosticsController; its host in
     // LiveSessionDiagnostics.cpp). Made with the session, kept for its life.
-    class DiagnosticsHost;
-    void makeDiagnostics();
     SessionDiagnostics& diagnostics();
 
-    // The training area, the session's TrainingController; made with the session, kept for
-    // its life (LiveSessionTraining.cpp).
-    class TrainingHost;
-    void makeTrainingArea();
-
     // Speaker recognition from the picture (SessionVideoSpeaker.hpp, the session's
-    // VideoSpeakerController; its host and the status in LiveSessionVideoSpeaker.cpp);
-    // made with the session.
-    class VideoSpeakerHost;
-    void makeVideoSpeaker();
+    // VideoSpeakerController; its host and the status in LiveSessionVideoSpeaker.cpp).
     SessionVideoSpeaker& videoSpeaker();
     VideoSpeakerStatus videoSpeakerStatus();
     void shutdownVideoSpeaker();
 
     // The running order (SessionRunningOrder, the session's RunningOrderController; its host in
     // LiveSessionRunningOrder.cpp), made with the session or by the first read of the cues.
-    class RunningOrderHost;
-    void makeRunningOrder();
     // The stored running order, as the cues and the picture recognition read it.
     const RunningOrder& storedRunningOrder();
-
-    // The remote control (SessionRemote, the session's RemoteController; its host in
-    // LiveSessionRemote.cpp), made with the session.
-    class RemoteHost;
-    void makeRemote();
-
-    // The log's readers (SessionLog, the session's SessionLogController; its host in
-    // LiveSessionAdapter.cpp) and the playback app's state (SessionPlayback, the session's
-    // PlaybackController; its host in LiveSessionPlayback.cpp), made with the session.
-    class SessionLogHost;
-    void makeSessionLog();
-    class PlaybackHost;
-    void makePlayback();
 
     // Cues and look-ahead (SessionCues, the session's CueController, made at construction;
     // its host in LiveSessionCues.cpp): the coordinator made once, its settings and clients
     // after a settings change, and the inputs it listens to.
-    class CuesHost;
-    void makeCues();
     SessionCues& cues();
     LookaheadStatus lookaheadStatus();
     void setupCues();
@@ -641,9 +527,6 @@ private:
     }
     double now() const;
     void construct();
-    // Notes a recognizer model download an earlier run left unfinished (LiveSessionSpeechModel.cpp).
-    void findUnfinishedSpeechModel();
-    static SpeechModelDownload unfinishedDownload(const std::string& name);
     // Construction steps of the translation stores: standard glossary, Bible store, training.
     void constructTranslationStores();
     // A log line written before anybody can subscribe: kept and filed, not emitted.
@@ -651,25 +534,24 @@ private:
     // A log function for components on other threads: posts note() holding the session weakly.
     std::function<void(const std::string&)> postingLog(LogLevel level);
 
-    // The tasks of a service's recognition and of the input monitor, each defined in its file.
+    // The tasks and steps that only one file's functions use, each struct defined in that file:
+    // a service's recognition, the input monitor, the voice lanes, the translation coordinator,
+    // the commit, the interim translations and listening.
     struct PipelineRuns;
     struct MonitorRuns;
-    static Task<void> runCoordinatorEvents(std::weak_ptr<LiveSession> weak,
-                                           std::shared_ptr<TranslationCoordinator> coordinator, std::uint64_t epoch);
+    struct LaneRuns;
+    struct TranslationRuns;
+    struct CommitSteps;
+    struct ProvisionalSteps;
+    struct ListeningRuns;
     static Task<void> runListenerTimer(std::weak_ptr<LiveSession> weak);
     Task<void> handOverSentences();
     void applyDualChanges(std::vector<DualRecognizerControl::Change> changes, bool& changed);
     void onDualSourceChange();
-    static Task<void> runPlaylistWatch(std::weak_ptr<LiveSession> weak, std::string code,
-                                       std::filesystem::path playlist, std::shared_ptr<bool> cancelled);
-    static Task<void> runMeterTask(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
     static Task<void> runResourceTimer(std::weak_ptr<LiveSession> weak);
     // Stops every lane (end of the service, red resources), one after the other.
     Task<void> stopAllLanes();
-    bool laneStartAllowed(const std::string& code) const;
     void pruneHeartbeats(const std::string& code);
-    bool hasRecentHeartbeat(const std::string& code) const;
-    void removeSubscriber(std::uint64_t id);
     Task<void> drainSettingsApplications();
 
     Strand strand_;
@@ -692,11 +574,8 @@ private:
     ListeningState listening_;
     MeteringState metering_;
     MonitorState monitor_;
-    // Made at the operator's first request; shared with its download's thread.
-    std::shared_ptr<SpeechModelInstaller> speechModels_;
-    // A recognizer model whose download an earlier run left unfinished, until the next go.
-    std::optional<std::string> unfinishedSpeechModel_;
-    // The on-device translator's model download, made likewise (LiveSessionOnDevice.cpp).
+    // The on-device translator's model download, made at the operator's first request and
+    // shared with its download's thread (LiveSessionOnDevice.cpp).
     std::shared_ptr<SpeechModelInstaller> translationModels_;
     ResourceState resources_;
     Extensions extensions_;

@@ -28,7 +28,7 @@ LiveSession::Task<std::optional<std::string>> LiveSession::elevenLabsKey()
     }
 }
 
-class LiveSession::CostsHost final : public LiveSessionHost<SessionCosts::Host> {
+class LiveSession::Areas::CostsHost final : public LiveSessionHost<SessionCosts::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -47,10 +47,10 @@ public:
     }
 };
 
-void LiveSession::makeCosts()
+void LiveSession::Areas::makeCosts(LiveSession& session)
 {
-    areas_->costsHost_ = std::make_shared<CostsHost>(*this);
-    areas_->costs_ = std::make_shared<SessionCosts>(*areas_->costsHost_, strand_);
+    costsHost_ = std::make_shared<CostsHost>(session);
+    costs_ = std::make_shared<SessionCosts>(*costsHost_, session.strand_);
 }
 
 } // namespace kelvane

@@ -10,6 +10,12 @@
 
 namespace kelvane {
 
+namespace {
+
+constexpr int statusLogLines = 50;
+
+} // namespace
+
 namespace asio = boost::asio;
 
 LiveSession::Task<StatusWithLog> LiveSession::statusWithLog()
@@ -35,7 +41,7 @@ LiveSession::Task<std::vector<Sentence>> LiveSession::sentences(std::int64_t sin
     co_return out;
 }
 
-class LiveSession::SessionLogHost final : public LiveSessionHost<SessionLog::Host> {
+class LiveSession::Areas::SessionLogHost final : public LiveSessionHost<SessionLog::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -48,10 +54,10 @@ public:
     }
 };
 
-void LiveSession::makeSessionLog()
+void LiveSession::Areas::makeSessionLog(LiveSession& session)
 {
-    areas_->sessionLogHost_ = std::make_shared<SessionLogHost>(*this);
-    areas_->sessionLog_ = std::make_shared<SessionLog>(*areas_->sessionLogHost_, strand_, logLimit);
+    sessionLogHost_ = std::make_shared<SessionLogHost>(session);
+    sessionLog_ = std::make_shared<SessionLog>(*sessionLogHost_, session.strand_, logLimit);
 }
 
 } // namespace kelvane

@@ -9,7 +9,7 @@
 
 namespace kelvane {
 
-class LiveSession::AudienceHost final : public LiveSessionHost<SessionAudience::Host> {
+class LiveSession::Areas::AudienceHost final : public LiveSessionHost<SessionAudience::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -44,10 +44,10 @@ public:
     }
 };
 
-void LiveSession::makeAudience()
+void LiveSession::Areas::makeAudience(LiveSession& session)
 {
-    areas_->audienceHost_ = std::make_shared<AudienceHost>(*this);
-    areas_->audience_ = std::make_shared<SessionAudience>(*areas_->audienceHost_, strand_);
+    audienceHost_ = std::make_shared<AudienceHost>(session);
+    audience_ = std::make_shared<SessionAudience>(*audienceHost_, session.strand_);
 }
 
 } // namespace kelvane

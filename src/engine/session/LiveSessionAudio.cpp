@@ -9,7 +9,7 @@
 
 namespace kelvane {
 
-class LiveSession::AudioHost final : public LiveSessionHost<SessionAudio::Host> {
+class LiveSession::Areas::AudioHost final : public LiveSessionHost<SessionAudio::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -47,10 +47,10 @@ public:
     }
 };
 
-void LiveSession::makeAudio()
+void LiveSession::Areas::makeAudio(LiveSession& session)
 {
-    areas_->audioHost_ = std::make_shared<AudioHost>(*this);
-    areas_->audio_ = std::make_shared<SessionAudio>(*areas_->audioHost_, strand_);
+    audioHost_ = std::make_shared<AudioHost>(session);
+    audio_ = std::make_shared<SessionAudio>(*audioHost_, session.strand_);
 }
 
 } // namespace kelvane

@@ -22,6 +22,8 @@ namespace asio = boost::asio;
 
 namespace {
 
+constexpr std::size_t sentenceLimit = 5000;
+
 // What each reason of the sound gate means, for the log line of a held-back sentence.
 std::string gateReasonText(const std::string& reason)
 {
@@ -46,42 +48,54 @@ constexpr std::size_t repeatedSentenceWords = 4;
 
 } // namespace
 
-std::string LiveSession::correctMisheard(const std::string& text, const SourceLanguage& source, bool count)
+struct LiveSession::CommitSteps {
+    static std::string correctMisheard(LiveSession& session, const std::string& text, const SourceLanguage& source,
+                                       bool count);
+    // Marks a sentence that reads a prepared verse (and the first half of a quotation spoken
+    // over two sentences) and returns the verse texts of the active languages.
+    static std::map<std::string, std::string> detectQuotation(LiveSession& session, Sentence& sentence, double start,
+                                                              double end);
+};
+
+std::string LiveSession::CommitSteps::correctMisheard(LiveSession& session, const std::string& text,
+                                                      const SourceLanguage& source, bool count)
 {
-    assertOnStrand();
-    if (source != SourceLanguage::de() || stores_.misheard.isEmpty()) return text;
-    auto result = stores_.misheard.correct(text, commit_.previousSentenceText);
+    session.assertOnStrand();
+    if (source != SourceLanguage::de() || session.stores_.misheard.isEmpty()) return text;
+    auto result = session.stores_.misheard.correct(text, session.commit_.previousSentenceText);
     if (count && result.count > 0) {
-        ++commit_.misheardSentences;
-        commit_.misheardReplacements += result.count;
-        if (commit_.misheardSentences == 1 || commit_.misheardSentences % 25 == 0)
-            note(LogLevel::info, "Hörfehler korrigiert: " + std::to_string(commit_.misheardReplacements) +
-                                     " Ersetzungen in " + std::to_string(commit_.misheardSentences) + " Sätzen");
+        ++session.commit_.misheardSentences;
+        session.commit_.misheardReplacements += result.count;
+        if (session.commit_.misheardSentences == 1 || session.commit_.misheardSentences % 25 == 0)
+            session.note(LogLevel::info,
+                         "Hörfehler korrigiert: " + std::to_string(session.commit_.misheardReplacements) +
+                             " Ersetzungen in " + std::to_string(session.commit_.misheardSentences) + " Sätzen");
     }
     return std::move(result.text);
 }
 
-std::map<std::string, std::string> LiveSession::detectQuotation(Sentence& sentence, double start, double end)
+std::map<std::string, std::string> LiveSession::CommitSteps::detectQuotation(LiveSession& session, Sentence& sentence,
+                                                                             double start, double end)
 {
     std::map<std::string, std::string> verseTranslations;
-    const auto candidate = commit_.previousQuoteCandidate;
+    const auto candidate = session.commit_.previousQuoteCandidate;
     // The verses of the slide context count as well as the session's own (hints, running order).
-    const std::vector<PreparedVerse>* own = &translationStores_.preparedVerses;
+    const std::vector<PreparedVerse>* own = &session.translationStores_.preparedVerses;
     std::vector<PreparedVerse> joined;
-    if (const auto& context = propresenter().slideContext(); context && !context->preparedVerses.empty()) {
+    if (const auto& context = session.propresenter().slideContext(); context && !context->preparedVerses.empty()) {
         joined = *own;
         joined.insert(joined.end(), context->preparedVerses.begin(), context->preparedVerses.end());
         own = &joined;
     }
     const auto& verses = *own;
     std::optional<BibleStore::JoinedMatch> found;
-    if (settings().propresenterPrepareVerses && !verses.empty()) {
+    if (session.settings().propresenterPrepareVerses && !verses.empty()) {
         std::optional<BibleStore::Previous> previous;
         if (candidate) previous = BibleStore::Previous{candidate->text, start - candidate->end};
         found = BibleStore::match(sentence.text, previous, verses, BibleStore::matchThreshold);
     }
     if (!found) {
-        commit_.previousQuoteCandidate = CommitState::QuoteCandidate{sentence.seq, sentence.text, end};
+        session.commit_.previousQuoteCandidate = CommitState::QuoteCandidate{sentence.seq, sentence.text, end};
         return verseTranslations;
     }
 
@@ -91,20 +105,20 @@ std::map<std::string, std::string> LiveSession::detectQuotation(Sentence& senten
     // The first half of a quotation spoken over two sentences is marked in its stored copy only.
     Sentence* earlier = nullptr;
     if (found->joined && candidate)
-        for (auto it = commit_.sentences.rbegin(); it != commit_.sentences.rend() && !earlier; ++it)
+        for (auto it = session.commit_.sentences.rbegin(); it != session.commit_.sentences.rend() && !earlier; ++it)
             if (it->seq == candidate->seq) earlier = &*it;
     if (earlier) {
         earlier->isQuote = true;
         earlier->quoteReference = reference;
     }
-    const auto active = activeTextLanguages();
-    const double t = now();
+    const auto active = session.activeTextLanguages();
+    const double t = session.now();
     for (const auto& [language, verse] : found->match.translations) {
         if (std::find(active.begin(), active.end(), language) == active.end()) continue;
         if (language == sentence.source.rawValue) continue;
         if (earlier) {
             if (earlier->translations.contains(language)) continue;
-            commit_.quoteBlocked[earlier->seq].insert(language);
+            session.commit_.quoteBlocked[earlier->seq].insert(language);
         }
         verseTranslations[language] = verse;
         sentence.translations[language] = verse;
@@ -112,10 +126,10 @@ std::map<std::string, std::string> LiveSession::detectQuotation(Sentence& senten
     }
     const std::string joinedPart = earlier ? "mit Satz " + std::to_string(earlier->seq) + " zusammen, " : "";
     const auto percent = static_cast<long long>(std::clamp(found->match.similarity, 0.0, 1.0) * 100);
-    note(LogLevel::info, "Satz " + std::to_string(sentence.seq) + ": Bibelzitat " + reference + " erkannt (" +
-                             joinedPart + std::to_string(percent) + " %, " + std::to_string(verseTranslations.size()) +
-                             " Sprachen wortgleich)");
-    commit_.previousQuoteCandidate.reset();
+    session.note(LogLevel::info, "Satz " + std::to_string(sentence.seq) + ": Bibelzitat " + reference + " erkannt (" +
+                                     joinedPart + std::to_string(percent) + " %, " +
+                                     std::to_string(verseTranslations.size()) + " Sprachen wortgleich)");
+    session.commit_.previousQuoteCandidate.reset();
     return verseTranslations;
 }
 
@@ -169,7 +183,7 @@ LiveSession::Task<void> LiveSession::commit(std::vector<SegmentedSentence> segme
             ++commit_.gatePassed;
         }
 
-        std::string cleaned = correctMisheard(trimmed, language, true);
+        std::string cleaned = CommitSteps::correctMisheard(*this, trimmed, language, true);
         if (s.fillerFilter) cleaned = FillerWords::strippingHesitations(cleaned, language);
         if (text::trim(cleaned).empty()) continue;
 
@@ -182,7 +196,7 @@ LiveSession::Task<void> LiveSession::commit(std::vector<SegmentedSentence> segme
             pipeline_.lastChunkWall - std::max(pipeline_.lastChunkAudioEnd - segment.end, 0.0) / speed;
         sentence.timestamps.recognized = now();
 
-        auto verseTranslations = detectQuotation(sentence, segment.start, segment.end);
+        auto verseTranslations = CommitSteps::detectQuotation(*this, sentence, segment.start, segment.end);
 
         auto& stored = commit_.sentences;
         if (stored.size() >= sentenceLimit)

@@ -11,7 +11,7 @@
 
 namespace kelvane {
 
-class LiveSession::CuesHost final : public LiveSessionHost<SessionCues::Host> {
+class LiveSession::Areas::CuesHost final : public LiveSessionHost<SessionCues::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -28,12 +28,16 @@ public:
     std::function<void(const TokenUsage&, double)> usageHandler() override { return session_.cueUsageHandler(); }
 };
 
-void LiveSession::makeCues()
+void LiveSession::Areas::makeCues(LiveSession& session)
 {
-    areas_->cuesHost_ = std::make_shared<CuesHost>(*this);
-    SessionCues::Setup setup{
-        strand_, config_.clock, config_.glossaryURL, config_.lookaheadClient, config_.cueDirectorClient, bibles()};
-    areas_->cues_ = std::make_shared<SessionCues>(*areas_->cuesHost_, std::move(setup));
+    cuesHost_ = std::make_shared<CuesHost>(session);
+    SessionCues::Setup setup{session.strand_,
+                             session.config_.clock,
+                             session.config_.glossaryURL,
+                             session.config_.lookaheadClient,
+                             session.config_.cueDirectorClient,
+                             session.bibles()};
+    cues_ = std::make_shared<SessionCues>(*cuesHost_, std::move(setup));
 }
 
 SessionCues& LiveSession::cues() { return *areas_->cues_; }

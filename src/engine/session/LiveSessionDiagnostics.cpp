@@ -8,19 +8,19 @@
 
 namespace kelvane {
 
-class LiveSession::DiagnosticsHost final : public LiveSessionHost<SessionDiagnostics::Host> {
+class LiveSession::Areas::DiagnosticsHost final : public LiveSessionHost<SessionDiagnostics::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
     std::vector<LogLine> recentLog() const override { return session_.logTail(static_cast<int>(logLimit)); }
 };
 
-void LiveSession::makeDiagnostics()
+void LiveSession::Areas::makeDiagnostics(LiveSession& session)
 {
-    areas_->diagnosticsHost_ = std::make_shared<DiagnosticsHost>(*this);
-    areas_->diagnostics_ =
-        SessionDiagnostics::create(*areas_->diagnosticsHost_, strand_, config_.diagnosticsUpload,
-                                   {config_.diagnosticsLogFolder, config_.settingsURL.parent_path()});
+    diagnosticsHost_ = std::make_shared<DiagnosticsHost>(session);
+    diagnostics_ =
+        SessionDiagnostics::create(*diagnosticsHost_, session.strand_, session.config_.diagnosticsUpload,
+                                   {session.config_.diagnosticsLogFolder, session.config_.settingsURL.parent_path()});
 }
 
 SessionDiagnostics& LiveSession::diagnostics() { return *areas_->diagnostics_; }

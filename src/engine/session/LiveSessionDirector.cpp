@@ -38,6 +38,12 @@ asio::thread_pool& directorUsagePool()
 
 double directorRounded(double value, double scale) { return std::round(value * scale) / scale; }
 
+// US dollars of this service's cloud characters, unrounded.
+double serviceVoiceUSD(std::int64_t characters, const ElevenCreditMeter& meter)
+{
+    return static_cast<double>(characters) * meter.creditsPerCharacter() * meter.usdPerCredit();
+}
+
 } // namespace
 
 std::shared_ptr<VoiceDirector> LiveSession::makeVoiceDirector()
@@ -97,18 +103,11 @@ void LiveSession::configureVoiceDirector()
     director->setContext(std::move(context));
 }
 
-double LiveSession::voiceSessionUSD()
-{
-    assertOnStrand();
-    const auto& meter = creditMeter();
-    return static_cast<double>(voices_.sessionCharacters) * meter->creditsPerCharacter() * meter->usdPerCredit();
-}
-
 bool LiveSession::paidVoicesAllowed()
 {
     assertOnStrand();
     const double limit = settings().voiceCostLimitUSD;
-    return !(limit > 0) || voiceSessionUSD() < limit;
+    return !(limit > 0) || serviceVoiceUSD(voices_.sessionCharacters, *creditMeter()) < limit;
 }
 
 void LiveSession::checkVoiceCostLimit(std::int64_t characters)
@@ -117,7 +116,7 @@ void LiveSession::checkVoiceCostLimit(std::int64_t characters)
     const bool allowedBefore = paidVoicesAllowed();
     voices_.sessionCharacters += characters;
     const double limit = settings().voiceCostLimitUSD;
-    if (!(limit > 0) || !allowedBefore || voiceSessionUSD() < limit) return;
+    if (!(limit > 0) || !allowedBefore || serviceVoiceUSD(voices_.sessionCharacters, *creditMeter()) < limit) return;
     const auto whole = static_cast<long long>(std::trunc(std::min(limit, 1e15)));
     note(LogLevel::warning, "Kostengrenze " + std::to_string(whole) + " $ erreicht: ab jetzt nur kostenlose Stimmen");
     updateVoiceContext("Kostengrenze");
@@ -144,7 +143,7 @@ VoiceDirectorStatus LiveSession::voiceDirectorStatus()
     out.soundGate = s.soundGate;
     out.dropped = commit_.gateDropped;
     out.passed = commit_.gatePassed;
-    const double spent = voiceSessionUSD();
+    const double spent = serviceVoiceUSD(voices_.sessionCharacters, *creditMeter());
     out.sessionUSD = directorRounded(spent, 100);
     out.costLimitUSD = s.voiceCostLimitUSD;
     out.costBlocked = VoiceDirectorStatus::isCostBlocked(s.voiceCostLimitUSD, spent);

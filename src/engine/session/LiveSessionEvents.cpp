@@ -11,6 +11,12 @@
 
 namespace kelvane {
 
+namespace {
+
+constexpr std::size_t subscriberBuffer = 1000;
+
+} // namespace
+
 namespace asio = boost::asio;
 
 LiveSession::EventStream LiveSession::events()
@@ -24,7 +30,7 @@ LiveSession::EventStream LiveSession::events()
     });
     continuation.onTermination([weak, strand, id](EventStream::Termination) {
         asio::post(strand, [weak, id] {
-            if (auto self = weak.lock()) self->removeSubscriber(id);
+            if (auto self = weak.lock()) self->service_.subscribers.erase(id);
         });
     });
     return std::move(stream);
@@ -40,13 +46,11 @@ LiveSession::EventStream LiveSession::subscribe()
     auto strand = strand_;
     continuation.onTermination([weak, strand, id](EventStream::Termination) {
         asio::post(strand, [weak, id] {
-            if (auto self = weak.lock()) self->removeSubscriber(id);
+            if (auto self = weak.lock()) self->service_.subscribers.erase(id);
         });
     });
     return std::move(stream);
 }
-
-void LiveSession::removeSubscriber(std::uint64_t id) { service_.subscribers.erase(id); }
 
 void LiveSession::emit(PipelineEvent event)
 {

@@ -11,7 +11,7 @@
 
 namespace kelvane {
 
-class LiveSession::InterfaceOutputsHost final : public LiveSessionHost<SessionInterfaceOutputs::Host> {
+class LiveSession::Areas::InterfaceOutputsHost final : public LiveSessionHost<SessionInterfaceOutputs::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -52,12 +52,12 @@ public:
     }
 };
 
-void LiveSession::makeInterfaceOutputs()
+void LiveSession::Areas::makeInterfaceOutputs(LiveSession& session)
 {
-    areas_->interfaceOutputsHost_ = std::make_shared<InterfaceOutputsHost>(*this);
-    areas_->interfaceOutputs_ = SessionInterfaceOutputs::create(
-        *areas_->interfaceOutputsHost_, strand_,
-        {config_.audioEnabled, config_.outputDevices, config_.interfaceSink, config_.clock});
+    interfaceOutputsHost_ = std::make_shared<InterfaceOutputsHost>(session);
+    interfaceOutputs_ = SessionInterfaceOutputs::create(*interfaceOutputsHost_, session.strand_,
+                                                        {session.config_.audioEnabled, session.config_.outputDevices,
+                                                         session.config_.interfaceSink, session.config_.clock});
 }
 
 SessionInterfaceOutputs& LiveSession::interfaceOutputs() { return *areas_->interfaceOutputs_; }

@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr double laneRetrySeconds = 30;
+
 constexpr double laneSampleRate = 48000;
 constexpr int laneBitRate = 48000;
 constexpr double laneTickSeconds = 0.25;
@@ -32,18 +34,27 @@ constexpr int playlistChecks = 40;
 
 } // namespace
 
-bool LiveSession::laneStartAllowed(const std::string& code) const
+struct LiveSession::LaneRuns {
+    static bool laneStartAllowed(const LiveSession& session, const std::string& code);
+    // Tells the phones the lane has audio once its playlist exists; gives up after 10 s.
+    static Task<void> runPlaylistWatch(std::weak_ptr<LiveSession> weak, std::string code, fs::path playlist,
+                                       std::shared_ptr<bool> cancelled);
+    // The lane stopped itself for want of listeners.
+    static void laneWentIdle(LiveSession& session, const std::string& code);
+};
+
+bool LiveSession::LaneRuns::laneStartAllowed(const LiveSession& session, const std::string& code)
 {
-    const auto& l = languages_;
-    return config_.audioEnabled && !l.lanes.contains(code) && !l.startingLanes.contains(code) && voices_.synthesizer &&
-           l.laneCapable.contains(code) && service_.live && resources_.level != ResourceLevel::red &&
-           code != service_.source.rawValue;
+    const auto& l = session.languages_;
+    return session.config_.audioEnabled && !l.lanes.contains(code) && !l.startingLanes.contains(code) &&
+           session.voices_.synthesizer && l.laneCapable.contains(code) && session.service_.live &&
+           session.resources_.level != ResourceLevel::red && code != session.service_.source.rawValue;
 }
 
 LiveSession::Task<void> LiveSession::startLane(std::string code)
 {
     assertOnStrand();
-    if (!laneStartAllowed(code)) co_return;
+    if (!LaneRuns::laneStartAllowed(*this, code)) co_return;
     auto& l = languages_;
     if (auto failed = l.laneStartFailures.find(code);
         failed != l.laneStartFailures.end() && now() < failed->second.retryAt)
@@ -113,7 +124,7 @@ LiveSession::Task<void> LiveSession::startLane(std::string code)
     };
     options.onIdle = [weak, strand, code] {
         asio::post(strand, [weak, code] {
-            if (auto self = weak.lock()) self->laneWentIdle(code);
+            if (auto self = weak.lock()) LaneRuns::laneWentIdle(*self, code);
         });
     };
     auto lane = LanguageAudioLane::create(strand_.get_inner_executor(), code, voices_.synthesizer, tee, config_.clock,
@@ -152,7 +163,8 @@ LiveSession::Task<void> LiveSession::startLane(std::string code)
     }
 
     auto cancelled = std::make_shared<bool>(false);
-    tasks_.spawn(runPlaylistWatch(weak, code, writer->directory() / "stream.m3u8", cancelled), "Playlist " + code);
+    tasks_.spawn(LaneRuns::runPlaylistWatch(weak, code, writer->directory() / "stream.m3u8", cancelled),
+                 "Playlist " + code);
     LaneState state;
     state.lane = lane;
     state.tap = tap;
@@ -166,8 +178,8 @@ LiveSession::Task<void> LiveSession::startLane(std::string code)
     l.startingLanes.erase(code);
 }
 
-LiveSession::Task<void> LiveSession::runPlaylistWatch(std::weak_ptr<LiveSession> weak, std::string code,
-                                                      fs::path playlist, std::shared_ptr<bool> cancelled)
+LiveSession::Task<void> LiveSession::LaneRuns::runPlaylistWatch(std::weak_ptr<LiveSession> weak, std::string code,
+                                                                fs::path playlist, std::shared_ptr<bool> cancelled)
 {
     std::optional<asio::steady_timer> timer;
     if (auto self = weak.lock()) timer.emplace(self->strand_);
@@ -182,20 +194,16 @@ LiveSession::Task<void> LiveSession::runPlaylistWatch(std::weak_ptr<LiveSession>
         if (*cancelled) co_return;
         std::error_code ignored;
         if (fs::exists(playlist, ignored)) {
-            if (auto self = weak.lock()) self->markPlaylistReady(code);
+            auto self = weak.lock();
+            if (!self) co_return;
+            auto it = self->languages_.lanes.find(code);
+            if (it == self->languages_.lanes.end() || it->second.playlistReady) co_return;
+            it->second.playlistReady = true;
+            self->emit(PipelineEvent::AudioAvailable{code, true});
             co_return;
         }
     }
     if (auto self = weak.lock()) self->note(LogLevel::warning, "Audio " + code + ": Playlist nach 10 s nicht da");
-}
-
-void LiveSession::markPlaylistReady(const std::string& code)
-{
-    assertOnStrand();
-    auto it = languages_.lanes.find(code);
-    if (it == languages_.lanes.end() || it->second.playlistReady) return;
-    it->second.playlistReady = true;
-    emit(PipelineEvent::AudioAvailable{code, true});
 }
 
 LiveSession::Task<void> LiveSession::stopLane(std::string code)
@@ -215,10 +223,10 @@ LiveSession::Task<void> LiveSession::stopLane(std::string code)
     emit(PipelineEvent::AudioAvailable{code, false});
 }
 
-void LiveSession::laneWentIdle(const std::string& code)
+void LiveSession::LaneRuns::laneWentIdle(LiveSession& session, const std::string& code)
 {
-    assertOnStrand();
-    auto& l = languages_;
+    session.assertOnStrand();
+    auto& l = session.languages_;
     auto it = l.lanes.find(code);
     if (it == l.lanes.end()) return;
     if (it->second.watchCancelled) *it->second.watchCancelled = true;
@@ -227,8 +235,8 @@ void LiveSession::laneWentIdle(const std::string& code)
     audience.heartbeats.clear();
     audience.adminHeartbeats.clear();
     audience.listeners = 0;
-    updateInterfaceTaps();
-    emit(PipelineEvent::AudioAvailable{code, false});
+    session.updateInterfaceTaps();
+    session.emit(PipelineEvent::AudioAvailable{code, false});
 }
 
 LiveSession::Task<void> LiveSession::stopAllLanes()

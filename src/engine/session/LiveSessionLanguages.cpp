@@ -14,7 +14,18 @@ namespace asio = boost::asio;
 
 namespace {
 
+constexpr std::size_t sourceChangeLimit = 32;
+
 constexpr double heartbeatWindow = 10.0;
+
+bool hasRecentHeartbeat(const LiveSessionState::LanguageState& languages, const std::string& code, double t)
+{
+    auto it = languages.audience.find(code);
+    if (it == languages.audience.end()) return false;
+    const auto& clients = it->second.heartbeats;
+    return std::any_of(clients.begin(), clients.end(),
+                       [&](const auto& entry) { return t - entry.second <= heartbeatWindow; });
+}
 
 } // namespace
 
@@ -50,16 +61,6 @@ void LiveSession::pruneHeartbeats(const std::string& code)
     std::erase_if(clients, [&](const auto& entry) { return t - entry.second > heartbeatWindow; });
     audience.listeners = static_cast<int>(clients.size());
     std::erase_if(audience.adminHeartbeats, [&](const auto& entry) { return t - entry.second > heartbeatWindow; });
-}
-
-bool LiveSession::hasRecentHeartbeat(const std::string& code) const
-{
-    auto it = languages_.audience.find(code);
-    if (it == languages_.audience.end()) return false;
-    const double t = now();
-    const auto& clients = it->second.heartbeats;
-    return std::any_of(clients.begin(), clients.end(),
-                       [&](const auto& entry) { return t - entry.second <= heartbeatWindow; });
 }
 
 int LiveSession::readerCount(const std::string& code) const
@@ -135,9 +136,9 @@ std::pair<std::vector<std::string>, std::vector<std::string>> LiveSession::recon
                         std::back_inserter(stopped));
     auto noReaders = [&](const std::string& c) { return readerCount(c) == 0; };
     for (const auto& c : started)
-        if (c != always && noReaders(c) && !hasRecentHeartbeat(c)) l.textForListeningOnly.insert(c);
+        if (c != always && noReaders(c) && !hasRecentHeartbeat(languages_, c, now())) l.textForListeningOnly.insert(c);
     std::erase_if(l.textForListeningOnly, [&](const std::string& c) {
-        return !wanted.contains(c) || !noReaders(c) || hasRecentHeartbeat(c) || c == always;
+        return !wanted.contains(c) || !noReaders(c) || hasRecentHeartbeat(languages_, c, now()) || c == always;
     });
     l.textRunning = std::move(wanted);
     return {std::move(started), std::move(stopped)};

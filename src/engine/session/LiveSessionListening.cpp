@@ -23,23 +23,30 @@ namespace {
 constexpr double listenerWindow = 10.0;
 constexpr double audienceWindow = 45.0;
 
+// Listening to a voice ended: its lane was last heard now, as by an admin listener.
+void noteListenEnded(LiveSessionState::LanguageState& languages, const std::string& source, double now)
+{
+    if (source == "input" || !languages.lanes.contains(source)) return;
+    languages.audience[source].lastAdminHeartbeatAt = now;
+}
+
 } // namespace
+
+struct LiveSession::ListeningRuns {
+    static std::string listenSourceDescription(const LiveSession& session);
+    static Task<void> runMeterTask(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
+};
 
 // Listening on the computer.
 
-std::string LiveSession::listenSourceDescription() const
+std::string LiveSession::ListeningRuns::listenSourceDescription(const LiveSession& session)
 {
-    const auto& source = listening_.source;
+    const auto& source = session.listening_.source;
     if (source == "input")
-        return pipeline_.audioInputDescription.empty() ? describeInput() : pipeline_.audioInputDescription;
-    auto language = Language::byCode(source, settings().languages);
+        return session.pipeline_.audioInputDescription.empty() ? session.describeInput()
+                                                               : session.pipeline_.audioInputDescription;
+    auto language = Language::byCode(source, session.settings().languages);
     return "Stimme " + (language ? language->nativeName : source);
-}
-
-void LiveSession::noteListenEnded(const std::string& source)
-{
-    if (source == "input" || !languages_.lanes.contains(source)) return;
-    languages_.audience[source].lastAdminHeartbeatAt = now();
 }
 
 std::optional<ListenStatus> LiveSession::listenStatus() const
@@ -87,14 +94,14 @@ ListenStatus LiveSession::applyListening(std::optional<bool> on, std::optional<d
         std::string next = "input";
         if (*source != "input" && Language::byCode(*source, settings().languages)) next = *source;
         if (next != l.source) {
-            if (l.on) noteListenEnded(l.source);
+            if (l.on) noteListenEnded(languages_, l.source, now());
             l.source = next;
             if (l.on) {
                 if (next == "input")
                     monitorForInput();
                 else
                     releaseMonitor();
-                note(LogLevel::info, "Reinhören am Mac: " + listenSourceDescription());
+                note(LogLevel::info, "Reinhören am Mac: " + ListeningRuns::listenSourceDescription(*this));
             }
             updateMeterTask();
         }
@@ -102,7 +109,7 @@ ListenStatus LiveSession::applyListening(std::optional<bool> on, std::optional<d
     if (on && *on != l.on) {
         if (!*on) {
             l.on = false;
-            noteListenEnded(l.source);
+            noteListenEnded(languages_, l.source, now());
             if (l.sink) l.sink->stop();
             releaseMonitor();
             l.startedMonitor = false;
@@ -123,7 +130,7 @@ ListenStatus LiveSession::applyListening(std::optional<bool> on, std::optional<d
                 l.on = true;
                 monitorForInput();
                 const std::string output = sink->outputName();
-                note(LogLevel::info, "Reinhören an: " + listenSourceDescription() + " → " +
+                note(LogLevel::info, "Reinhören an: " + ListeningRuns::listenSourceDescription(*this) + " → " +
                                          (output.empty() ? std::string("Standard-Ausgabe") : output));
                 updateMeterTask();
             } catch (const std::exception& e) {
@@ -251,11 +258,12 @@ void LiveSession::updateMeterTask()
     } else if (!metering_.task) {
         const std::uint64_t generation = ++metering_.generation;
         metering_.task = generation;
-        tasks_.spawn(runMeterTask(weak_from_this(), generation), "Pegel");
+        tasks_.spawn(ListeningRuns::runMeterTask(weak_from_this(), generation), "Pegel");
     }
 }
 
-LiveSession::Task<void> LiveSession::runMeterTask(std::weak_ptr<LiveSession> weak, std::uint64_t generation)
+LiveSession::Task<void> LiveSession::ListeningRuns::runMeterTask(std::weak_ptr<LiveSession> weak,
+                                                                 std::uint64_t generation)
 {
     std::optional<asio::steady_timer> timer;
     if (auto self = weak.lock()) timer.emplace(self->strand_);

@@ -17,6 +17,7 @@ struct LiveSession::MonitorRuns {
     static Task<void> runMonitor(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
                                  std::uint64_t generation);
     static Task<void> runTestRecordingReader(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input);
+    static void handleMonitorChunk(LiveSession& session, AudioChunk chunk, std::uint64_t generation);
 };
 
 namespace asio = boost::asio;
@@ -48,16 +49,16 @@ LiveSession::Task<void> LiveSession::MonitorRuns::runMonitor(std::weak_ptr<LiveS
         if (!chunk) co_return;
         auto self = weak.lock();
         if (!self || self->monitor_.generation != generation) co_return;
-        self->handleMonitorChunk(std::move(*chunk), generation);
+        handleMonitorChunk(*self, std::move(*chunk), generation);
     }
 }
 
-void LiveSession::handleMonitorChunk(AudioChunk chunk, std::uint64_t generation)
+void LiveSession::MonitorRuns::handleMonitorChunk(LiveSession& session, AudioChunk chunk, std::uint64_t generation)
 {
-    assertOnStrand();
-    if (!monitor_.source || service_.live || generation != monitor_.generation) return;
-    hearInputChunk(chunk);
-    noteInputLevel(chunk.peak());
+    session.assertOnStrand();
+    if (!session.monitor_.source || session.service_.live || generation != session.monitor_.generation) return;
+    session.hearInputChunk(chunk);
+    session.noteInputLevel(chunk.peak());
 }
 
 void LiveSession::hearInputChunk(AudioChunk& chunk)

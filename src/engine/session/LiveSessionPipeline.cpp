@@ -34,6 +34,8 @@ using namespace boost::asio::experimental::awaitable_operators;
 
 namespace {
 
+constexpr std::size_t pipeCapacity = 300;
+
 bool isCancellation(const boost::system::system_error& e) { return e.code() == asio::error::operation_aborted; }
 
 } // namespace

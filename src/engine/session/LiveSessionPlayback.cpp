@@ -8,17 +8,17 @@
 
 namespace kelvane {
 
-class LiveSession::PlaybackHost final : public LiveSessionHost<SessionPlayback::Host> {
+class LiveSession::Areas::PlaybackHost final : public LiveSessionHost<SessionPlayback::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
     CueCoordinator* cueCoordinator() override { return session_.cueCoordinator().get(); }
 };
 
-void LiveSession::makePlayback()
+void LiveSession::Areas::makePlayback(LiveSession& session)
 {
-    areas_->playbackHost_ = std::make_shared<PlaybackHost>(*this);
-    areas_->playback_ = std::make_shared<SessionPlayback>(*areas_->playbackHost_, strand_);
+    playbackHost_ = std::make_shared<PlaybackHost>(session);
+    playback_ = std::make_shared<SessionPlayback>(*playbackHost_, session.strand_);
 }
 
 } // namespace kelvane

@@ -21,7 +21,7 @@ constexpr std::int64_t slideContextBudget = 3000;
 
 } // namespace
 
-class LiveSession::ProPresenterHost final : public LiveSessionHost<SessionProPresenter::Host> {
+class LiveSession::Areas::ProPresenterHost final : public LiveSessionHost<SessionProPresenter::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -69,19 +69,19 @@ public:
     }
 };
 
-void LiveSession::makePropresenter()
+void LiveSession::Areas::makePropresenter(LiveSession& session)
 {
     // A step of the construction may have asked for the link already.
-    if (areas_->propresenter_) return;
-    areas_->propresenterHost_ = std::make_shared<ProPresenterHost>(*this);
-    SessionProPresenter::Setup setup{config_.propresenter, config_.propresenterMappingURL,
-                                     config_.propresenterContextURL, strand_, bibles()};
-    areas_->propresenter_ = std::make_shared<SessionProPresenter>(*areas_->propresenterHost_, std::move(setup), tasks_);
+    if (propresenter_) return;
+    propresenterHost_ = std::make_shared<ProPresenterHost>(session);
+    SessionProPresenter::Setup setup{session.config_.propresenter, session.config_.propresenterMappingURL,
+                                     session.config_.propresenterContextURL, session.strand_, session.bibles()};
+    propresenter_ = std::make_shared<SessionProPresenter>(*propresenterHost_, std::move(setup), session.tasks_);
 }
 
 SessionProPresenter& LiveSession::propresenter()
 {
-    makePropresenter();
+    areas_->makePropresenter(*this);
     return *areas_->propresenter_;
 }
 

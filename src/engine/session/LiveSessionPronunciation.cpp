@@ -31,53 +31,58 @@ asio::thread_pool& previewKeyPool()
 
 } // namespace
 
-class LiveSession::PronunciationHost final : public LiveSessionHost<SessionPronunciation::Host> {
+class LiveSession::Areas::PronunciationHost final : public LiveSessionHost<SessionPronunciation::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
-    PronunciationAdvisor advisor() override { return session_.makePronunciationAdvisor(); }
-    std::shared_ptr<VoiceDirector> previewDirector() override { return session_.directorForPreview(); }
+    // The configuration's advisor, else one for the settings' model that books its usage.
+    PronunciationAdvisor advisor() override;
+    // The live service's voice director, else one made for the previews.
+    std::shared_ptr<VoiceDirector> previewDirector() override;
     ElevenCreditMeter& creditMeter() override { return *session_.creditMeter(); }
     PronunciationPreviewCache& previews() override { return *session_.pronunciationPreviews(); }
 };
 
-void LiveSession::makePronunciation()
+void LiveSession::Areas::makePronunciation(LiveSession& session)
 {
-    areas_->pronunciationHost_ = std::make_shared<PronunciationHost>(*this);
-    areas_->pronunciation_ = std::make_shared<SessionPronunciation>(*areas_->pronunciationHost_, strand_);
+    pronunciationHost_ = std::make_shared<PronunciationHost>(session);
+    pronunciation_ = std::make_shared<SessionPronunciation>(*pronunciationHost_, session.strand_);
 }
 
-PronunciationAdvisor LiveSession::makePronunciationAdvisor()
+PronunciationAdvisor LiveSession::Areas::PronunciationHost::advisor()
 {
-    if (config_.pronunciationAdvisor) return *config_.pronunciationAdvisor;
-    const std::string model = settings().claudeModel;
+    const auto& config = session_.config_;
+    if (config.pronunciationAdvisor) return *config.pronunciationAdvisor;
+    const std::string model = session_.settings().claudeModel;
     PronunciationAdvisor advisor(model, std::string(ClaudeAPI::defaultBaseURL), claudeKeyProvider(), HTTPClient{});
     advisor.maxTokens = ClaudeAPI::pronunciationMaxTokens;
-    advisor.onUsage = usageHandler(model);
+    advisor.onUsage = session_.usageHandler(model);
     return advisor;
 }
 
-std::shared_ptr<VoiceDirector> LiveSession::directorForPreview()
+std::shared_ptr<VoiceDirector> LiveSession::Areas::PronunciationHost::previewDirector()
 {
-    assertOnStrand();
-    if (voices_.director) return voices_.director;
-    const auto& s = settings();
-    auto& director = speakers_.previewDirector;
+    session_.assertOnStrand();
+    if (session_.voices_.director) return session_.voices_.director;
+    const auto& config = session_.config_;
+    const auto& s = session_.settings();
+    auto& director = session_.speakers_.previewDirector;
     if (!director) {
         VoiceDirector::Options o;
-        o.eleven.baseURL = config_.elevenLabsBaseURL;
-        const bool injected = config_.voiceDirector && config_.voiceDirector->elevenKey;
-        o.eleven.apiKeyProvider = injected ? config_.voiceDirector->elevenKey
+        o.eleven.baseURL = config.elevenLabsBaseURL;
+        const bool injected = config.voiceDirector && config.voiceDirector->elevenKey;
+        o.eleven.apiKeyProvider = injected ? config.voiceDirector->elevenKey
                                            : ServiceKeys::shared().keyProvider(ServiceKeys::Kind::elevenlabs,
                                                                                previewKeyPool().get_executor());
-        if (config_.voiceDirector) {
-            o.eleven.client = config_.voiceDirector->elevenClient;
-            o.neuralEngine = config_.voiceDirector->neuralEngine;
+        if (config.voiceDirector) {
+            o.eleven.client = config.voiceDirector->elevenClient;
+            o.neuralEngine = config.voiceDirector->neuralEngine;
         }
-        o.executor = strand_;
-        o.clock = config_.clock;
+        o.executor = session_.strand_;
+        o.clock = config.clock;
         // Cloud characters of previews are booked like those of the live voices.
-        o.onElevenCharacters = [voices = voiceStore(), meter = creditMeter(), clock = config_.clock](std::int64_t n) {
+        o.onElevenCharacters = [voices = session_.voiceStore(), meter = session_.creditMeter(),
+                                clock = config.clock](std::int64_t n) {
             TokenUsage usage;
             usage.output = n;
             const double usd = static_cast<double>(n) * meter->creditsPerCharacter() * meter->usdPerCredit();

@@ -17,35 +17,44 @@ constexpr std::size_t pendingLimit = 4;
 
 } // namespace
 
+struct LiveSession::ProvisionalSteps {
+    // None when no translator for interim texts can be made.
+    static std::shared_ptr<ProvisionalText> ensureProvisional(LiveSession& session);
+    static Task<void> deliverProvisional(LiveSession& session, std::int64_t seq, std::string language,
+                                         std::string text);
+};
+
 bool LiveSession::provisionalOn() const
 {
     return settings().speed.provisionalText && Edition::allowedAppleTranslation();
 }
 
-ProvisionalTextPtr LiveSession::ensureProvisional()
+ProvisionalTextPtr LiveSession::ProvisionalSteps::ensureProvisional(LiveSession& session)
 {
-    assertOnStrand();
-    if (control_.provisional) return control_.provisional;
-    TranslatorPtr translator = config_.provisionalTranslator;
+    session.assertOnStrand();
+    if (session.control_.provisional) return session.control_.provisional;
+    TranslatorPtr translator = session.config_.provisionalTranslator;
     // The on-device translator serves the provisional text only where no final sentence waits.
     if (!translator)
-        if (auto apple = onDeviceTranslator()) translator = apple->forProvisionalText();
-    if (!translator && config_.translatorMakers.apple) translator = config_.translatorMakers.apple();
+        if (auto apple = session.onDeviceTranslator()) translator = apple->forProvisionalText();
+    if (!translator && session.config_.translatorMakers.apple) translator = session.config_.translatorMakers.apple();
     if (!translator) return nullptr;
-    std::weak_ptr<LiveSession> weak = weak_from_this();
+    std::weak_ptr<LiveSession> weak = session.weak_from_this();
     auto deliver = [weak](std::int64_t seq, std::string language, std::string text) -> Task<void> {
-        if (auto self = weak.lock()) co_await self->deliverProvisional(seq, std::move(language), std::move(text));
+        if (auto self = weak.lock())
+            co_await ProvisionalSteps::deliverProvisional(*self, seq, std::move(language), std::move(text));
     };
-    control_.provisional = ProvisionalText::create(strand_, std::move(translator), config_.clock, std::move(deliver),
-                                                   config_.provisionalSleep);
-    return control_.provisional;
+    session.control_.provisional =
+        ProvisionalText::create(session.strand_, std::move(translator), session.config_.clock, std::move(deliver),
+                                session.config_.provisionalSleep);
+    return session.control_.provisional;
 }
 
 LiveSession::Task<void> LiveSession::refreshProvisional()
 {
     assertOnStrand();
     if (!provisionalOn()) co_return;
-    auto provisional = ensureProvisional();
+    auto provisional = ProvisionalSteps::ensureProvisional(*this);
     if (!provisional) co_return;
     if (!translating()) {
         co_await provisional->clearAll();
@@ -72,21 +81,22 @@ LiveSession::Task<void> LiveSession::refreshProvisional()
     }
 }
 
-LiveSession::Task<void> LiveSession::deliverProvisional(std::int64_t seq, std::string language, std::string text)
+LiveSession::Task<void> LiveSession::ProvisionalSteps::deliverProvisional(LiveSession& session, std::int64_t seq,
+                                                                          std::string language, std::string text)
 {
-    assertOnStrand();
+    session.assertOnStrand();
     if (!text.empty()) {
-        if (!settings().speed.provisionalText || !translating()) co_return;
-        for (auto it = commit_.sentences.rbegin(); it != commit_.sentences.rend(); ++it) {
+        if (!session.settings().speed.provisionalText || !session.translating()) co_return;
+        for (auto it = session.commit_.sentences.rbegin(); it != session.commit_.sentences.rend(); ++it) {
             if (it->seq != seq) continue;
             if (it->translations.contains(language)) {
-                co_await refreshProvisional();
+                co_await session.refreshProvisional();
                 co_return;
             }
             break;
         }
     }
-    emit(PipelineEvent::Provisional{seq, std::move(language), std::move(text)});
+    session.emit(PipelineEvent::Provisional{seq, std::move(language), std::move(text)});
 }
 
 LiveSession::Task<void> LiveSession::clearProvisional()

@@ -9,7 +9,7 @@
 
 namespace kelvane {
 
-class LiveSession::RemoteHost final : public LiveSessionHost<SessionRemote::Host> {
+class LiveSession::Areas::RemoteHost final : public LiveSessionHost<SessionRemote::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -26,10 +26,10 @@ public:
     VoiceDirectorStatus voiceDirectorStatus() override { return session_.voiceDirectorStatus(); }
 };
 
-void LiveSession::makeRemote()
+void LiveSession::Areas::makeRemote(LiveSession& session)
 {
-    areas_->remoteHost_ = std::make_shared<RemoteHost>(*this);
-    areas_->remote_ = std::make_shared<SessionRemote>(*areas_->remoteHost_, strand_);
+    remoteHost_ = std::make_shared<RemoteHost>(session);
+    remote_ = std::make_shared<SessionRemote>(*remoteHost_, session.strand_);
 }
 
 } // namespace kelvane

@@ -14,7 +14,7 @@
 
 namespace kelvane {
 
-class LiveSession::RunningOrderHost final : public LiveSessionHost<SessionRunningOrder::Host> {
+class LiveSession::Areas::RunningOrderHost final : public LiveSessionHost<SessionRunningOrder::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -39,19 +39,19 @@ public:
     }
 };
 
-void LiveSession::makeRunningOrder()
+void LiveSession::Areas::makeRunningOrder(LiveSession& session)
 {
     // The cues read the running order while the session is constructed.
-    if (areas_->runningOrder_) return;
-    areas_->runningOrderHost_ = std::make_shared<RunningOrderHost>(*this);
-    areas_->runningOrder_ =
-        std::make_shared<SessionRunningOrder>(*areas_->runningOrderHost_, config_.settingsURL, strand_);
+    if (runningOrder_) return;
+    runningOrderHost_ = std::make_shared<RunningOrderHost>(session);
+    runningOrder_ =
+        std::make_shared<SessionRunningOrder>(*runningOrderHost_, session.config_.settingsURL, session.strand_);
 }
 
 const RunningOrder& LiveSession::storedRunningOrder()
 {
     assertOnStrand();
-    makeRunningOrder();
+    areas_->makeRunningOrder(*this);
     return areas_->runningOrder_->store().runningOrder();
 }
 

@@ -18,7 +18,7 @@ constexpr const char* sampleRecordingHolder = "sample-aufnahme";
 
 } // namespace
 
-class LiveSession::SampleRecordingHost final : public LiveSessionHost<SessionSampleRecording::Host> {
+class LiveSession::Areas::SampleRecordingHost final : public LiveSessionHost<SessionSampleRecording::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -35,7 +35,7 @@ public:
 SessionSampleRecording& LiveSession::sampleRecorder()
 {
     if (!areas_->sampleRecording_) {
-        areas_->sampleRecordingHost_ = std::make_shared<SampleRecordingHost>(*this);
+        areas_->sampleRecordingHost_ = std::make_shared<Areas::SampleRecordingHost>(*this);
         areas_->sampleRecording_ = SessionSampleRecording::create(*areas_->sampleRecordingHost_, tasks_);
     }
     return *areas_->sampleRecording_;

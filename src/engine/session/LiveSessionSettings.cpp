@@ -49,12 +49,6 @@ void LiveSession::storeSettings(const std::function<void(AppSettings&)>& change)
     assertOnStrand();
     SettingsStore copy = stores_.settings;
     change(copy.settings());
-    takeSavedSettings(std::move(copy));
-}
-
-void LiveSession::takeSavedSettings(SettingsStore copy)
-{
-    assertOnStrand();
     try {
         copy.save();
     } catch (const std::exception& e) {
@@ -69,7 +63,7 @@ void LiveSession::takeSavedSettings(SettingsStore copy)
     setSettingsStore(std::move(copy));
 }
 
-class LiveSession::SettingsHost final : public LiveSessionHost<SessionSettings::Host> {
+class LiveSession::Areas::SettingsHost final : public LiveSessionHost<SessionSettings::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -125,10 +119,10 @@ public:
     }
 };
 
-void LiveSession::makeSettingsArea()
+void LiveSession::Areas::makeSettingsArea(LiveSession& session)
 {
-    areas_->settingsHost_ = std::make_shared<SettingsHost>(*this);
-    areas_->settingsArea_ = std::make_shared<SessionSettings>(*areas_->settingsHost_, strand_);
+    settingsHost_ = std::make_shared<SettingsHost>(session);
+    settingsArea_ = std::make_shared<SessionSettings>(*settingsHost_, session.strand_);
 }
 
 LiveSession::Task<void> LiveSession::drainSettingsApplications()

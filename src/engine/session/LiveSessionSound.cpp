@@ -50,7 +50,7 @@ asio::thread_pool& soundAnalysisPool()
 
 } // namespace
 
-class LiveSession::SoundGateHost final : public LiveSessionHost<SessionSoundGate::Host> {
+class LiveSession::Areas::SoundGateHost final : public LiveSessionHost<SessionSoundGate::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -85,7 +85,7 @@ SessionSoundGate& LiveSession::soundGate()
 {
     if (!areas_->soundGate_) {
         assertOnStrand();
-        areas_->soundGateHost_ = std::make_shared<SoundGateHost>(*this);
+        areas_->soundGateHost_ = std::make_shared<Areas::SoundGateHost>(*this);
         // The windows come from the classifier's thread; the session is held only on the strand.
         auto post = [weak = weak_from_this(), strand = strand_](std::function<void()> step) {
             asio::post(strand, [weak, step = std::move(step)] {

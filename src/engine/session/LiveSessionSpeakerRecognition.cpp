@@ -12,7 +12,7 @@
 
 namespace kelvane {
 
-class LiveSession::SpeakerRecognitionHost final : public LiveSessionHost<SessionSpeakerRecognition::Host> {
+class LiveSession::Areas::SpeakerRecognitionHost final : public LiveSessionHost<SessionSpeakerRecognition::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -28,7 +28,7 @@ public:
 SessionSpeakerRecognition& LiveSession::speakerRecognition()
 {
     if (!areas_->speakerRecognition_) {
-        areas_->speakerRecognitionHost_ = std::make_shared<SpeakerRecognitionHost>(*this);
+        areas_->speakerRecognitionHost_ = std::make_shared<Areas::SpeakerRecognitionHost>(*this);
         // The check thread must never hold the session: its results come back through the
         // strand return, which the session closes as it ends.
         auto post = [weak = weak_from_this(), back = strandReturn_](std::function<void()> step) {

@@ -149,7 +149,7 @@ std::set<std::string> LiveSession::paidVoiceLanguages()
 
 // The cards' seam.
 
-class LiveSession::SpeakerCardsHost final : public LiveSessionHost<SessionSpeakers::Host> {
+class LiveSession::Areas::SpeakerCardsHost final : public LiveSessionHost<SessionSpeakers::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -184,12 +184,12 @@ public:
     }
 };
 
-void LiveSession::makeSpeakerCards()
+void LiveSession::Areas::makeSpeakerCards(LiveSession& session)
 {
-    areas_->speakerCardsHost_ = std::make_shared<SpeakerCardsHost>(*this);
-    SessionSpeakers::Setup setup{strand_, config_.settingsURL, config_.bundledSpeakersURL, config_.elevenLabsBaseURL,
-                                 importsGoOn_};
-    areas_->speakerCards_ = std::make_shared<SessionSpeakers>(*areas_->speakerCardsHost_, std::move(setup));
+    speakerCardsHost_ = std::make_shared<SpeakerCardsHost>(session);
+    SessionSpeakers::Setup setup{session.strand_, session.config_.settingsURL, session.config_.bundledSpeakersURL,
+                                 session.config_.elevenLabsBaseURL, session.importsGoOn_};
+    speakerCards_ = std::make_shared<SessionSpeakers>(*speakerCardsHost_, std::move(setup));
 }
 
 SessionSpeakers& LiveSession::speakerCards() { return *areas_->speakerCards_; }

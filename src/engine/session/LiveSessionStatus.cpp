@@ -9,7 +9,7 @@
 #include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
-#include "engine/speech_model/SpeechModelInstaller.hpp"
+#include "engine/speech_model/SessionSpeechModel.hpp"
 #include "engine/test_files/SessionTestFiles.hpp"
 #include "engine/voice/VoiceDirector.hpp"
 
@@ -113,10 +113,7 @@ SessionInfo LiveSession::statusSnapshot()
     info.guestNet = guestNetwork_->status();
     info.interfaceOutput = interfaceOutputs().status();
     info.recognizer = pipeline_.recognizer;
-    if (speechModels_)
-        info.modelDownload = speechModels_->state();
-    else if (unfinishedSpeechModel_)
-        info.modelDownload = unfinishedDownload(*unfinishedSpeechModel_);
+    info.modelDownload = areas_->speechModel_->download();
     if (!s.whisperModel.empty()) info.speechModel = s.whisperModel;
     if (translation_.testTranslations > 0) info.testTranslations = translation_.testTranslations;
     addOnDeviceStatus(info);

@@ -10,7 +10,7 @@
 
 namespace kelvane {
 
-class LiveSession::TestFilesHost final : public LiveSessionHost<SessionTestFiles::Host> {
+class LiveSession::Areas::TestFilesHost final : public LiveSessionHost<SessionTestFiles::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -41,11 +41,11 @@ public:
     }
 };
 
-void LiveSession::makeTestFiles()
+void LiveSession::Areas::makeTestFiles(LiveSession& session)
 {
-    areas_->testFilesHost_ = std::make_shared<TestFilesHost>(*this);
-    areas_->testFiles_ =
-        std::make_shared<SessionTestFiles>(*areas_->testFilesHost_, strand_, config_.settingsURL.parent_path());
+    testFilesHost_ = std::make_shared<TestFilesHost>(session);
+    testFiles_ =
+        std::make_shared<SessionTestFiles>(*testFilesHost_, session.strand_, session.config_.settingsURL.parent_path());
 }
 
 } // namespace kelvane

@@ -8,7 +8,7 @@
 
 namespace kelvane {
 
-class LiveSession::TrainingHost final : public LiveSessionHost<SessionTraining::Host> {
+class LiveSession::Areas::TrainingHost final : public LiveSessionHost<SessionTraining::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -23,10 +23,10 @@ public:
     }
 };
 
-void LiveSession::makeTrainingArea()
+void LiveSession::Areas::makeTrainingArea(LiveSession& session)
 {
-    areas_->trainingHost_ = std::make_shared<TrainingHost>(*this);
-    areas_->training_ = std::make_shared<SessionTraining>(*areas_->trainingHost_, strand_);
+    trainingHost_ = std::make_shared<TrainingHost>(session);
+    training_ = std::make_shared<SessionTraining>(*trainingHost_, session.strand_);
 }
 
 } // namespace kelvane

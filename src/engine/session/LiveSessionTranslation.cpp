@@ -28,6 +28,15 @@ bool givesAKey(const std::function<std::optional<std::string>()>& provider)
 
 } // namespace
 
+// The coordinator's event loop of a service and what it does with each event.
+struct LiveSession::TranslationRuns {
+    static Task<void> runCoordinatorEvents(std::weak_ptr<LiveSession> weak, TranslationCoordinatorPtr coordinator,
+                                           std::uint64_t epoch);
+    static Task<void> handleCoordinatorEvent(LiveSession& session, PipelineEvent event, std::uint64_t epoch);
+    // Whether the test translator delivered this text; counts it and warns the technician.
+    static bool noteTestTranslation(LiveSession& session, std::int64_t seq, const std::string& language);
+};
+
 TranslatorChain LiveSession::makeTranslators()
 {
     assertOnStrand();
@@ -83,7 +92,7 @@ void LiveSession::startCoordinator()
     if (translation_.coordinator) translation_.coordinator->finish();
     translation_.coordinator = coordinator;
     // The loop ends when the coordinator finishes its event stream (stop, shutdown).
-    tasks_.spawn(runCoordinatorEvents(weak_from_this(), coordinator, service_.epoch), "Übersetzung");
+    tasks_.spawn(TranslationRuns::runCoordinatorEvents(weak_from_this(), coordinator, service_.epoch), "Übersetzung");
     translation_.coordinatorTask = service_.epoch;
     // The configuration runs synchronously here: the coordinator lives on the same strand.
     coordinator->setGlossary(stores_.glossary.entries());
@@ -95,8 +104,9 @@ void LiveSession::startCoordinator()
     coordinator->setTranslating(scene::translates(service_.scene) && !service_.paused);
 }
 
-LiveSession::Task<void> LiveSession::runCoordinatorEvents(std::weak_ptr<LiveSession> weak,
-                                                          TranslationCoordinatorPtr coordinator, std::uint64_t epoch)
+LiveSession::Task<void> LiveSession::TranslationRuns::runCoordinatorEvents(std::weak_ptr<LiveSession> weak,
+                                                                           TranslationCoordinatorPtr coordinator,
+                                                                           std::uint64_t epoch)
 {
     try {
         for (;;) {
@@ -104,144 +114,148 @@ LiveSession::Task<void> LiveSession::runCoordinatorEvents(std::weak_ptr<LiveSess
             if (!event) break;
             auto self = weak.lock();
             if (!self) continue;
-            co_await self->handleCoordinatorEvent(std::move(*event), epoch);
+            co_await TranslationRuns::handleCoordinatorEvent(*self, std::move(*event), epoch);
         }
     } catch (const boost::system::system_error& e) {
         if (e.code() != asio::error::operation_aborted) throw;
     }
 }
 
-LiveSession::Task<void> LiveSession::handleCoordinatorEvent(PipelineEvent event, std::uint64_t epoch)
+LiveSession::Task<void> LiveSession::TranslationRuns::handleCoordinatorEvent(LiveSession& session, PipelineEvent event,
+                                                                             std::uint64_t epoch)
 {
-    assertOnStrand();
+    session.assertOnStrand();
     // A result of an ended service never lands on the next service's sentence of that number.
-    if (epoch != service_.epoch) co_return;
-    auto find = [this](std::int64_t seq) -> Sentence* {
-        for (auto it = commit_.sentences.rbegin(); it != commit_.sentences.rend(); ++it)
+    if (epoch != session.service_.epoch) co_return;
+    auto find = [&session](std::int64_t seq) -> Sentence* {
+        for (auto it = session.commit_.sentences.rbegin(); it != session.commit_.sentences.rend(); ++it)
             if (it->seq == seq) return &*it;
         return nullptr;
     };
     if (const auto* log = event.get<PipelineEvent::Log>()) {
-        note(log->level, log->message);
+        session.note(log->level, log->message);
         co_return;
     }
     if (const auto* failed = event.get<PipelineEvent::TranslationFailed>()) {
         if (auto* sentence = find(failed->seq)) sentence->failed = true;
-        emit(std::move(event));
+        session.emit(std::move(event));
         co_return;
     }
     const auto* delivered = event.get<PipelineEvent::Translation>();
     if (!delivered) {
-        emit(std::move(event));
+        session.emit(std::move(event));
         co_return;
     }
     const std::int64_t seq = delivered->seq;
     const std::string language = delivered->language;
     const std::string text = delivered->text;
     Sentence* sentence = find(seq);
-    const SourceLanguage& source = sentence ? sentence->source : service_.source;
+    const SourceLanguage& source = sentence ? sentence->source : session.service_.source;
     if (language == source.rawValue) co_return;
     if (sentence && sentence->isQuote && sentence->translations.contains(language)) co_return;
-    if (auto blocked = commit_.quoteBlocked.find(seq);
-        blocked != commit_.quoteBlocked.end() && blocked->second.contains(language))
+    if (auto blocked = session.commit_.quoteBlocked.find(seq);
+        blocked != session.commit_.quoteBlocked.end() && blocked->second.contains(language))
         co_return;
     PipelineEvent::Translation marked = *delivered;
-    marked.testTranslator = noteTestTranslation(seq, language);
+    marked.testTranslator = noteTestTranslation(session, seq, language);
     event = PipelineEvent(std::move(marked));
     std::optional<Sentence> updated;
     if (sentence) {
         sentence->translations[language] = text;
-        sentence->timestamps.translated.try_emplace(language, now());
-        recordLatency(*sentence);
+        sentence->timestamps.translated.try_emplace(language, session.now());
+        session.recordLatency(*sentence);
         updated = *sentence;
         // The test translator's marked source text is no translation: the recording keeps no
         // subtitles of it for that language.
         std::erase_if(updated->translations, [&](const auto& entry) {
-            const auto by = translation_.tracker->deliveredBy(seq, entry.first);
+            const auto by = session.translation_.tracker->deliveredBy(seq, entry.first);
             return by && *by == testTranslatorName;
         });
     }
-    emit(std::move(event));
-    co_await refreshProvisional();
-    if (epoch != service_.epoch) co_return;
-    if (updated && service_.recorder) {
-        auto recorder = service_.recorder;
+    session.emit(std::move(event));
+    co_await session.refreshProvisional();
+    if (epoch != session.service_.epoch) co_return;
+    if (updated && session.service_.recorder) {
+        auto recorder = session.service_.recorder;
         co_await recorder->record(*updated);
-        if (epoch != service_.epoch) co_return;
+        if (epoch != session.service_.epoch) co_return;
     }
-    if (auto lane = languages_.lanes.find(language); lane != languages_.lanes.end()) {
+    if (auto lane = session.languages_.lanes.find(language); lane != session.languages_.lanes.end()) {
         auto l = lane->second.lane;
         co_await l->enqueue(seq, text);
     }
 }
 
-bool LiveSession::noteTestTranslation(std::int64_t seq, const std::string& language)
+bool LiveSession::TranslationRuns::noteTestTranslation(LiveSession& session, std::int64_t seq,
+                                                       const std::string& language)
 {
-    assertOnStrand();
-    const auto by = translation_.tracker->deliveredBy(seq, language);
+    session.assertOnStrand();
+    const auto by = session.translation_.tracker->deliveredBy(seq, language);
     const bool test = by && *by == testTranslatorName;
-    translation_.translated[language] = !test;
+    session.translation_.translated[language] = !test;
     if (by) {
-        translation_.servedBy[language] = *by;
-        if (wantsClauses(*by) && (*by != translation_.clausesFor || translation_.markedOnly)) {
-            translation_.clausesFor = *by;
-            translation_.markedOnly = false;
-            if (pipeline_.segmenter)
-                pipeline_.segmenter->setClauseMinWords(clauseCutWords(settings().translateClauses, *by));
-        } else if (test && !translation_.markedOnly &&
-                   std::ranges::none_of(translation_.servedBy,
+        session.translation_.servedBy[language] = *by;
+        if (wantsClauses(*by) && (*by != session.translation_.clausesFor || session.translation_.markedOnly)) {
+            session.translation_.clausesFor = *by;
+            session.translation_.markedOnly = false;
+            if (session.pipeline_.segmenter)
+                session.pipeline_.segmenter->setClauseMinWords(
+                    clauseCutWords(session.settings().translateClauses, *by));
+        } else if (test && !session.translation_.markedOnly &&
+                   std::ranges::none_of(session.translation_.servedBy,
                                         [](const auto& served) { return wantsClauses(served.second).has_value(); })) {
             // The readers get the marked source text in every language (no key, no model): no
             // translator keeps a sentence's context, so cutting its clauses would only break
             // the lines on every phone.
-            translation_.markedOnly = true;
-            if (pipeline_.segmenter) pipeline_.segmenter->setClauseMinWords(std::nullopt);
+            session.translation_.markedOnly = true;
+            if (session.pipeline_.segmenter) session.pipeline_.segmenter->setClauseMinWords(std::nullopt);
         }
     }
     if (!test) {
-        translation_.testWarned.erase(language);
-        translation_.heldBackWarned.erase(language);
-        translation_.untranslatedCause.erase(language);
+        session.translation_.testWarned.erase(language);
+        session.translation_.heldBackWarned.erase(language);
+        session.translation_.untranslatedCause.erase(language);
         return false;
     }
-    ++translation_.testTranslations;
-    if (auto apple = onDeviceTranslator())
+    ++session.translation_.testTranslations;
+    if (auto apple = session.onDeviceTranslator())
         if (auto why = apple->heldBackReason(seq, language)) {
-            translation_.untranslatedCause[language] = "heldBack";
+            session.translation_.untranslatedCause[language] = "heldBack";
             // Once a language until a translation comes through again: the reason is the model's
             // doubt, not a missing key or network.
-            if (translation_.heldBackWarned.insert(language).second)
-                note(LogLevel::warning, "Übersetzung auf diesem Computer zurückgehalten (" + *why + "), Satz " +
-                                            std::to_string(seq) + " " + language +
-                                            " zeigt den markierten Ausgangstext, bis das Modell wieder sicher ist");
+            if (session.translation_.heldBackWarned.insert(language).second)
+                session.note(LogLevel::warning,
+                             "Übersetzung auf diesem Computer zurückgehalten (" + *why + "), Satz " +
+                                 std::to_string(seq) + " " + language +
+                                 " zeigt den markierten Ausgangstext, bis das Modell wieder sicher ist");
             return true;
         }
     // A language the on-device model does not write is no matter of key or network where that
     // model is alone, nor where Claude before it has no key to try: what is missing is a model
     // here (or the key).
     const auto onDeviceName = translatorShownName(onDeviceTranslatorName);
-    const bool onDeviceAlone = translation_.realTranslators == onDeviceName;
+    const bool onDeviceAlone = session.translation_.realTranslators == onDeviceName;
     const bool onDeviceAfterKeylessClaude = [&] {
-        if (onDeviceAlone || translation_.realTranslators.find(onDeviceName) == std::string::npos) return false;
+        if (onDeviceAlone || session.translation_.realTranslators.find(onDeviceName) == std::string::npos) return false;
         return !givesAKey(claudeKeyProvider());
     }();
-    const auto apple = onDeviceAlone || onDeviceAfterKeylessClaude ? onDeviceTranslator() : nullptr;
+    const auto apple = onDeviceAlone || onDeviceAfterKeylessClaude ? session.onDeviceTranslator() : nullptr;
     const std::string cause =
-        translation_.realTranslators.empty() ? "noTranslator"
-        : apple && apple->status(service_.source, language) != OnDeviceTranslator::PairStatus::installed
+        session.translation_.realTranslators.empty() ? "noTranslator"
+        : apple && apple->status(session.service_.source, language) != OnDeviceTranslator::PairStatus::installed
             ? "noModel"
             : "unavailable";
-    translation_.untranslatedCause[language] = cause;
+    session.translation_.untranslatedCause[language] = cause;
     // Once per language, and again only after translations came in between: a warning per
     // sentence would bury the log (all the more beside a language that is translated), none
     // would leave the technician believing the phones read translations.
-    if (translation_.testWarned.insert(language).second) {
+    if (session.translation_.testWarned.insert(language).second) {
         const std::string why = cause == "noTranslator" ? "kein Übersetzer eingestellt"
                                 : cause == "noModel"
                                     ? "kein Modell auf diesem Computer schreibt " + language
-                                    : translation_.realTranslators + " nicht verfügbar (Schlüssel, Netz?)";
-        note(LogLevel::warning, "Keine Übersetzung: " + why + ", Satz " + std::to_string(seq) + " " + language +
-                                    " zeigt nur den markierten Ausgangstext der Attrappe");
+                                    : session.translation_.realTranslators + " nicht verfügbar (Schlüssel, Netz?)";
+        session.note(LogLevel::warning, "Keine Übersetzung: " + why + ", Satz " + std::to_string(seq) + " " + language +
+                                            " zeigt nur den markierten Ausgangstext der Attrappe");
     }
     return true;
 }

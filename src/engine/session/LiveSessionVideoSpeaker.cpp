@@ -16,7 +16,7 @@
 
 namespace kelvane {
 
-class LiveSession::VideoSpeakerHost final : public LiveSessionHost<SessionVideoSpeaker::Host> {
+class LiveSession::Areas::VideoSpeakerHost final : public LiveSessionHost<SessionVideoSpeaker::Host> {
 public:
     using LiveSessionHost::LiveSessionHost;
 
@@ -83,19 +83,20 @@ template <class Host> struct VideoSpeakerMade {
 
 } // namespace
 
-void LiveSession::makeVideoSpeaker()
+void LiveSession::Areas::makeVideoSpeaker(LiveSession& session)
 {
     SessionVideoSpeaker::Config config{
-        config_.videoSpeakerClient, {}, config_.videoSpeakerBaseURL, config_.videoSpeakerKey};
-    if (auto provider = config_.videoFrameProvider)
+        session.config_.videoSpeakerClient, {}, session.config_.videoSpeakerBaseURL, session.config_.videoSpeakerKey};
+    if (auto provider = session.config_.videoFrameProvider)
         config.pictures = [provider]() -> std::optional<SessionVideoSpeaker::Picture> {
             auto provided = provider();
             if (!provided) return std::nullopt;
             return SessionVideoSpeaker::Picture{std::move(provided->image), provided->wall};
         };
     auto made = std::make_shared<VideoSpeakerMade<VideoSpeakerHost>>(
-        *this, std::move(config), tasks_, strand_.get_inner_executor(), std::weak_ptr<const void>(weak_from_this()));
-    areas_->videoSpeaker_ = std::shared_ptr<SessionVideoSpeaker>(made, &made->area);
+        session, std::move(config), session.tasks_, session.strand_.get_inner_executor(),
+        std::weak_ptr<const void>(session.weak_from_this()));
+    videoSpeaker_ = std::shared_ptr<SessionVideoSpeaker>(made, &made->area);
 }
 
 SessionVideoSpeaker& LiveSession::videoSpeaker() { return *areas_->videoSpeaker_; }

@@ -15,6 +15,7 @@
 #include "core/control/ControllerError.hpp"
 #include "core/control/SettingsController.hpp"
 #include "core/control/SpeakerController.hpp"
+#include "core/control/SpeechModelController.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/accounts/AccountServices.hpp"
@@ -743,7 +744,7 @@ LiveEngine::Task<std::optional<std::string>> LiveEngine::SpeechModelRole::instal
     if (!onOwnStrand) co_return co_await core_.enter(*this, &SpeechModelRole::installSpeechModel, std::move(name));
     // The session refuses as the route answers 400; the window shows the same text.
     try {
-        co_await core_.session_->installSpeechModel(std::move(name));
+        co_await core_.session_->roles().get<SpeechModelController>()->installSpeechModel(std::move(name));
     } catch (const ControllerError& e) {
         co_return e.text();
     }

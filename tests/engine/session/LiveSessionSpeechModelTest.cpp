@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
+#include "core/control/SpeechModelController.hpp"
 #include "core/util/JSON.hpp"
+#include "engine/AreaRole.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/speech_model/SessionSpeechModel.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -75,7 +78,9 @@ struct ModelSession {
     }
     void ask(const std::string& name)
     {
-        rig.await([&]() -> boost::asio::awaitable<void> { co_await rig.session->installSpeechModel(name); });
+        rig.await([&]() -> boost::asio::awaitable<void> {
+            co_await rig.session->roles().get<SpeechModelController>()->installSpeechModel(name);
+        });
     }
     // Until the download's end has reached the session (its hint, its setting).
     bool ended()
@@ -150,6 +155,22 @@ TEST(LiveSessionSpeechModel, AFailedDownloadKeepsTheNamedModelAndSaysWhy)
     EXPECT_EQ(after.speechModel, "base");
     EXPECT_EQ(m.rig.session->settings().whisperModel, "base");
     EXPECT_EQ(after.systemHints, std::vector<std::string>{"Sprachmodell small nicht geladen: " + why});
+}
+
+TEST(LiveSessionSpeechModel, TheRoleIsTheAreaAndAnswersACallerOffTheStrand)
+{
+    ModelSession m;
+    const auto role = m.rig.session->roles().get<SpeechModelController>();
+    EXPECT_TRUE(test::isTheArea<SessionSpeechModel>(role, m.rig.session));
+    SpeechModelDownload state;
+    state.name = "not asked yet";
+    test::runOffStrand(
+        m.rig.io.get_executor(),
+        [&]() -> boost::asio::awaitable<void> { state = co_await role->speechModelDownload(); },
+        [&](const auto& done) {
+            while (!done()) m.rig.step();
+        });
+    EXPECT_EQ(state, SpeechModelDownload{});
 }
 
 } // namespace KELVANE_FILE_LOCAL
