@@ -34,7 +34,7 @@ std::string inputBasis(const std::string& code)
     return cut == std::string::npos ? code : code.substr(0, cut);
 }
 
-std::string inputName(const Sprachname& name, const std::string& code)
+std::string inputName(const LanguageName& name, const std::string& code)
 {
     std::string text = name ? name(code) : std::string();
     return text.empty() ? code : text;
@@ -42,7 +42,7 @@ std::string inputName(const Sprachname& name, const std::string& code)
 
 } // namespace
 
-std::vector<Entry> arten()
+std::vector<Entry> kinds()
 {
     return {
         {inputText("Audiogerät"), "device"}, {inputText("NDI-Quelle"), "ndi"}, {inputText("Replay-Datei"), "replay"}};
@@ -50,7 +50,7 @@ std::vector<Entry> arten()
 
 std::string kindForView(const std::string& kind) { return kind == "ndi" || kind == "replay" ? kind : "device"; }
 
-std::vector<Entry> geraete(const std::vector<AudioDeviceInfo>& devices)
+std::vector<Entry> deviceEntries(const std::vector<AudioDeviceInfo>& devices)
 {
     std::vector<Entry> list{{inputText("Standard-Eingang"), "", true}};
     for (const auto& d : devices)
@@ -98,7 +98,7 @@ Takeover takeover(bool audioSaved, bool sessionLive, const std::string& failure)
 }
 
 std::vector<Entry> sourceLanguages(const std::vector<SourceLanguage>& audible, const SourceLanguage& source,
-                                   const Sprachname& name)
+                                   const LanguageName& name)
 {
     std::vector<std::string> codes;
     for (const auto& s : audible) codes.push_back(s.rawValue);
@@ -116,7 +116,7 @@ std::string sermonChoice(bool sourceAuto, const SourceLanguage& source)
     return sourceAuto ? "auto" : source.rawValue;
 }
 
-std::string audibleText(const std::vector<SourceLanguage>& audible, const Sprachname& name)
+std::string audibleText(const std::vector<SourceLanguage>& audible, const LanguageName& name)
 {
     std::vector<std::string> names;
     std::set<std::string> seen;
@@ -130,7 +130,8 @@ std::string audibleText(const std::vector<SourceLanguage>& audible, const Sprach
     return text;
 }
 
-std::string sermonHint(const std::vector<SourceLanguage>& audible, const SourceLanguage& source, const Sprachname& name)
+std::string sermonHint(const std::vector<SourceLanguage>& audible, const SourceLanguage& source,
+                       const LanguageName& name)
 {
     // Before the first answer nothing is known: no warning that may be wrong.
     if (audible.empty()) return {};
@@ -151,10 +152,10 @@ Signal signal(double silentSeconds, bool heard)
     return {false, inputText("Signal liegt an.")};
 }
 
-Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>& lanes, const std::string& audioKind,
-                      const NumberFormat& format)
+Listening listening(const ListenStatus& listen, const std::vector<LaneStatus>& lanes, const std::string& audioKind,
+                    const NumberFormat& format)
 {
-    Reinhoeren r;
+    Listening r;
     r.anInput = listen.on && listen.source == "input";
     r.symbol = r.anInput ? "headphones.circle.fill" : "headphones";
     const std::string standard =
@@ -177,10 +178,10 @@ Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>&
     }
     r.percent = std::to_string(static_cast<long long>(std::round(listen.volume * 100))) + " %";
     if (listen.error) {
-        r.notice = Reinhoeren::Notice::error;
+        r.notice = Listening::Notice::error;
         r.noticeText = *listen.error;
     } else if (r.anInput && (listen.feedbackRisk || (audioKind == "device" && listen.output.empty()))) {
-        r.notice = Reinhoeren::Notice::feedback;
+        r.notice = Listening::Notice::feedback;
         r.noticeText =
             inputText("Mikrofon und Lautsprecher: Rückkopplung möglich. Kopfhörer benutzen oder leiser stellen.");
     }
@@ -238,9 +239,9 @@ std::string restText(double seconds)
     return inputWhole("noch etwa " + std::to_string(std::llround(std::ceil(seconds / 60))) + " min");
 }
 
-ModelRow sprachmodell(const std::optional<SpeechModelDownload>& download, const std::optional<std::string>& configured,
-                      const std::optional<std::string>& selected, const std::string& refused,
-                      std::optional<double> rest)
+ModelRow speechModelRow(const std::optional<SpeechModelDownload>& download,
+                        const std::optional<std::string>& configured, const std::optional<std::string>& selected,
+                        const std::string& refused, std::optional<double> rest)
 {
     ModelRow z;
     z.options = sprachmodelle();

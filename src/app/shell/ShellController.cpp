@@ -92,7 +92,7 @@ bool ShellController::textStep(QObject* focusItem, bool redo)
 bool ShellController::undo(QObject* focusItem)
 {
     if (textStep(focusItem, false)) return true;
-    if (model_) model_->rueckgaengig();
+    if (model_) model_->undo();
     return false;
 }
 

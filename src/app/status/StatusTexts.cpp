@@ -504,7 +504,7 @@ Uebersetzungsmodell uebersetzungsmodell(const OnDeviceTranslatorStatus& s)
         z.error = d.name + " nicht geladen: " + *d.error;
     else if (d.installed)
         z.text = d.name + " geladen";
-    row.hinweis = s.problem.value_or("");
+    row.hint = s.problem.value_or("");
     return row;
 }
 

@@ -256,7 +256,7 @@ struct Uebersetzungsmodell {
     bool loadable = false;
     InputTexts::ModelRow row;
     // What the translator reports of a model it cannot use.
-    std::string hinweis;
+    std::string hint;
     bool operator==(const Uebersetzungsmodell&) const = default;
 };
 Uebersetzungsmodell uebersetzungsmodell(const OnDeviceTranslatorStatus& status);

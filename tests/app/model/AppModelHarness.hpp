@@ -252,9 +252,9 @@ public:
     {
         co_await step("restoreSourceLanguage " + s.rawValue);
     }
-    Task<void> setPredigtsprache(std::string code, bool automatic) override
+    Task<void> setSourceLanguage(std::string code, bool automatic) override
     {
-        co_await step("setPredigtsprache " + code + (automatic ? " auto" : " fest"));
+        co_await step("setSourceLanguage " + code + (automatic ? " auto" : " fest"));
     }
     Task<InterfaceOutputSettings> interfaceOutputSettings() override
     {
@@ -291,7 +291,7 @@ public:
         co_return co_await answer("zentraleAdresseSetzen " + art + " " + address, addressError);
     }
     Task<AsyncStream<AppHistoryState>> historyWatch() override { co_return open<AppHistoryState>(historyOut_); }
-    Task<AppHistoryResult> rueckgaengig() override { co_return co_await answer("rueckgaengig", undoResult); }
+    Task<AppHistoryResult> undo() override { co_return co_await answer("undo", undoResult); }
     Task<AppHistoryResult> repeat() override { co_return co_await answer("wiederholen", undoResult); }
     Task<std::optional<AppVideoSpeaker>> videoSpeaker() override { co_return co_await answer("videoSprecher", video); }
     Task<std::optional<AppVideoSpeaker>> videoSpeakerChange(std::optional<bool> enabled,

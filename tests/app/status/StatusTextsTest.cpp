@@ -806,7 +806,7 @@ TEST(OnDeviceModelRow, TheDownloadRowOfTheTranslationModel)
         // A model of the user's own beside the offered one, which its run reports broken.
         {status({"own/model"}, -1, false, false, std::nullopt, "Übersetzungsmodell own/model unbrauchbar: kaputt"),
          row("Installiert: own/model", true,
-             [](Row& r) { r.hinweis = "Übersetzungsmodell own/model unbrauchbar: kaputt"; })},
+             [](Row& r) { r.hint = "Übersetzungsmodell own/model unbrauchbar: kaputt"; })},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StatusTexts::uebersetzungsmodell(c.in), c.expected)

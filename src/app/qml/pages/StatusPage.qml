@@ -162,7 +162,7 @@ Item {
                     }
                     Level {
                         Layout.fillWidth: true
-                        lesen: function () { return page.status.inputMeter() }
+                        reader: function () { return page.status.inputMeter() }
                     }
                     RowLayout {
                         spacing: Theme.tightSpace
@@ -271,7 +271,7 @@ Item {
                 }
                 NotSaved {
                     objectName: "onlineNichtGespeichert"
-                    text: page.online.fehler
+                    text: page.online.error
                 }
                 RowLayout {
                     visible: page.online.on

@@ -90,7 +90,7 @@ Card {
         visible: card.uebersetzungsmodell.shown === true
         zeile: card.uebersetzungsmodell
         heading: qsTranslate("Kelvane", "Übersetzung ohne Netz")
-        subheading: card.uebersetzungsmodell.modelle ?? ""
+        subheading: card.uebersetzungsmodell.models ?? ""
         buttonText: qsTranslate("Kelvane", "Modell herunterladen")
         onFetchRequested: card.status.installTranslationModel()
         onCancelRequested: card.status.cancelTranslationModel()

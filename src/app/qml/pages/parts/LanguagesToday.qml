@@ -29,7 +29,7 @@ Card {
     }
     NotSaved {
         objectName: "sprachenNichtGespeichert"
-        text: card.sprachen.fehler
+        text: card.sprachen.failure
     }
     Flow {
         objectName: "sprachenHeute"
