@@ -94,8 +94,8 @@ private:
 
 // The picture as the meter views read it.
 QVariantMap levelPictureVariant(const LevelPicture& picture);
-// A download row as ModelDownload.qml reads it: "optionen" (text, tag), "index", "laeuft",
-// "anteil", "balken", "text", "fehler", "knopf" (empty: the default button text).
+// A download row as ModelDownload.qml reads it: "options" (text, tag), "index", "running",
+// "fraction", "bar", "text", "error", "button" (empty: the default button text).
 QVariantMap modelRowVariant(const InputTexts::ModelRow& row);
 
 } // namespace kelvane

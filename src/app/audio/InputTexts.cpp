@@ -212,15 +212,15 @@ std::optional<int> sprachmodellMB(const std::string& name)
 
 void Tempo::see(const std::optional<SpeechModelDownload>& download, double now)
 {
-    const bool laeuft = download && download->running;
-    const double anteil = laeuft ? std::clamp(download->fraction, 0.0, 1.0) : 0.0;
-    if (!laeuft || !running_ || download->name != name_ || anteil < share_) {
-        name_ = laeuft ? download->name : std::string();
+    const bool downloading = download && download->running;
+    const double share = downloading ? std::clamp(download->fraction, 0.0, 1.0) : 0.0;
+    if (!downloading || !running_ || download->name != name_ || share < share_) {
+        name_ = downloading ? download->name : std::string();
         start_ = now;
-        shareStart_ = anteil;
+        shareStart_ = share;
     }
-    running_ = laeuft;
-    share_ = anteil;
+    running_ = downloading;
+    share_ = share;
 }
 
 std::optional<double> Tempo::rest(double now) const

@@ -11,11 +11,11 @@ namespace kelvane {
 
 namespace {
 
-// One page's navigation entry: a row of KELVANE_APP_PAGES without its name.
+// One page's navigation entry: a row of KELVANE_APP_PAGES without its name and raw value.
 struct AppPageEntry {
     // The page's view below pages/ ("SpeakerCardsPage.qml"), named apart from the raw value.
     const char* file;
-    const char* titel;
+    const char* title;
     const char* symbol;
     QColor colour;
     AppPageGroup group;
@@ -39,7 +39,7 @@ const QColor pageSlate = QColor::fromRgbF(0.38f, 0.38f, 0.42f);
 
 const std::array<AppPageEntry, appPageCount>& appPageEntries()
 {
-#define KELVANE_APP_PAGE_Entry(name, ...) AppPageEntry{__VA_ARGS__},
+#define KELVANE_APP_PAGE_Entry(name, raw, ...) AppPageEntry{__VA_ARGS__},
     static const std::array<AppPageEntry, appPageCount> entries{KELVANE_APP_PAGES(KELVANE_APP_PAGE_Entry)};
 #undef KELVANE_APP_PAGE_Entry
     return entries;
@@ -61,7 +61,7 @@ std::string appPageRawValue(AppPage page)
     return std::string(json::EnumNames<AppPage>::table[static_cast<std::size_t>(page)].second);
 }
 
-QString appPageTitle(AppPage page) { return uiText(appPageEntry(page).titel); }
+QString appPageTitle(AppPage page) { return uiText(appPageEntry(page).title); }
 std::string appPageSymbol(AppPage page) { return appPageEntry(page).symbol; }
 std::string appPageFile(AppPage page) { return appPageEntry(page).file; }
 QColor appPageColour(AppPage page) { return appPageEntry(page).colour; }

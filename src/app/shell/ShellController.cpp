@@ -109,7 +109,7 @@ void ShellController::openLog() { Q_EMIT logWindowRequested(); }
 
 void ShellController::openSettings()
 {
-    if (model_) model_->setPageWish(AppPage::verbindungen);
+    if (model_) model_->setPageWish(AppPage::connections);
     Q_EMIT mainWindowRequested(true);
 }
 

@@ -43,7 +43,7 @@ struct AudioPageScene : DemoPageScene {
     }
 
     // The session offers English and French with voices, Arabic as text only.
-    void sprachen()
+    void offerLanguages()
     {
         SessionInfo s = model->status();
         s.languages = {language("de", "Deutsch", false, std::nullopt), language("en", "English", true, true),
@@ -180,7 +180,7 @@ TEST_F(AudioPageScene, TheSpeechModelDownloadWithItsBarAndItsError)
 
 TEST_F(AudioPageScene, OutputSectionWithAnEightChannelInterfaceAndThreeLanguages)
 {
-    sprachen();
+    offerLanguages();
     show("Output", {900, 1300});
     ASSERT_TRUE(until([&] { return model->outputDevices().size() == 3; }));
     threeLanguages();
@@ -195,7 +195,7 @@ TEST_F(AudioPageScene, OutputSectionWithAnEightChannelInterfaceAndThreeLanguages
 // The add menu as drawn: the languages, the divider, the original sound last.
 TEST_F(AudioPageScene, TheAddMenuListsTheLanguagesThenTheOriginalSound)
 {
-    sprachen();
+    offerLanguages();
     show("Output", {900, 1300});
     ASSERT_TRUE(until([&] { return model->outputDevices().size() == 3; }));
     outputModel().chooseDevice("demo-interface");
@@ -227,7 +227,7 @@ TEST_F(AudioPageScene, TheAddMenuListsTheLanguagesThenTheOriginalSound)
 
 TEST_F(AudioPageScene, OutputSectionWarnings)
 {
-    sprachen();
+    offerLanguages();
     show("Output", {900, 1400});
     ASSERT_TRUE(until([&] { return model->outputDevices().size() == 3; }));
     threeLanguages();
@@ -249,7 +249,7 @@ TEST_F(AudioPageScene, OutputSectionWarnings)
 
 TEST_F(AudioPageScene, OutputConfirmations)
 {
-    sprachen();
+    offerLanguages();
     show("Output", {900, 1200});
     ASSERT_TRUE(until([&] { return model->outputDevices().size() == 3; }));
     threeLanguages();

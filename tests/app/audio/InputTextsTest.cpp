@@ -217,8 +217,8 @@ TEST(InputTexts, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
         std::optional<std::string> configured, chosen;
         std::string refused;
         int index;
-        bool laeuft, bar;
-        double anteil;
+        bool running, bar;
+        double fraction;
         std::string text, failure;
     };
     const std::vector<Case> cases{
@@ -251,9 +251,9 @@ TEST(InputTexts, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
                                             "small (466 MB, genauer, braucht mehr Rechenzeit)"}))
             << c.what;
         EXPECT_EQ(z.index, c.index) << c.what;
-        EXPECT_EQ(z.running, c.laeuft) << c.what;
+        EXPECT_EQ(z.running, c.running) << c.what;
         EXPECT_EQ(z.bar, c.bar) << c.what;
-        EXPECT_DOUBLE_EQ(z.fraction, c.anteil) << c.what;
+        EXPECT_DOUBLE_EQ(z.fraction, c.fraction) << c.what;
         EXPECT_EQ(z.text, c.text) << c.what;
         EXPECT_EQ(z.error, c.failure) << c.what;
         // A stopped download goes on from where it stopped.

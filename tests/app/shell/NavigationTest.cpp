@@ -115,10 +115,10 @@ TEST(Navigation, PageFilesComeFromTheResourcesElseThePlaceholder)
 {
     Navigation nav(nullptr, {}, false);
     EXPECT_EQ(pageFileName(AppPage::status), "StatusPage.qml");
-    EXPECT_EQ(pageFileName(AppPage::verbindungen), "ConnectionsPage.qml");
+    EXPECT_EQ(pageFileName(AppPage::connections), "ConnectionsPage.qml");
     EXPECT_EQ(nav.pageFile("log"), "qrc:/qt/qml/Kelvane/pages/LogPage.qml");
     EXPECT_EQ(nav.pageFile("nope"), "");
-    EXPECT_EQ(nav.pageInfo("qr").value("titel").toString(), "QR-Code");
+    EXPECT_EQ(nav.pageInfo("qr").value("title").toString(), "QR-Code");
     EXPECT_EQ(nav.pageInfo("qr").value("symbol").toString(), "qrcode");
 }
 

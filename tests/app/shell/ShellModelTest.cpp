@@ -399,13 +399,13 @@ TEST_F(AppModelFixture, PageRequestsSelectTheirPageAndEmptyTheSearch)
     Navigation nav(&m, {}, false);
     nav.setSearch("pegel");
     ASSERT_EQ(nav.pageName(), "input");
-    m.setPageWish(AppPage::verbindungen);
+    m.setPageWish(AppPage::connections);
     EXPECT_EQ(nav.pageName(), "verbindungen");
     EXPECT_EQ(nav.searchText(), "");
     EXPECT_EQ(m.pageWish(), std::nullopt);
     // The page already shown: the search still empties and the request is reset.
     nav.setSearch("claude");
-    m.setPageWish(AppPage::verbindungen);
+    m.setPageWish(AppPage::connections);
     EXPECT_EQ(nav.searchText(), "");
     EXPECT_EQ(m.pageWish(), std::nullopt);
 }

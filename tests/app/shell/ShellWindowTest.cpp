@@ -217,8 +217,8 @@ TEST_F(ShellWindow, ADoubleClickOnStartLeavesTheServiceRunning)
     auto* livePage = apptest::singleton<LivePageModel>(*qmlEngine(window), "LivePageModel");
     ASSERT_NE(livePage, nullptr);
     EXPECT_FALSE(livePage->endAsk());
-    QQuickItem* frage = window->findChild<QQuickItem*>("beendenFrage_nein");
-    EXPECT_TRUE(frage == nullptr || !frage->isVisible());
+    QQuickItem* quitQuestion = window->findChild<QQuickItem*>("beendenFrage_nein");
+    EXPECT_TRUE(quitQuestion == nullptr || !quitQuestion->isVisible());
 }
 
 // The keyboard path of the main window: Tab from the search field to the selected page of the

@@ -5,15 +5,15 @@ import Kelvane
 
 // A model fetched by name, for the speech model and the translation model alike: the choice
 // and its button, the bar while it loads and after, the line beside it, the error and a hint.
-// `zeile` is a page model's row: "optionen" (text, tag), "index", "laeuft", "anteil", "balken",
-// "text", "fehler", and where the row has them "ladbar" (false: no button, the model is there
-// or none is offered), "hinweis" (what the model itself reports) and "knopf" (the button's
+// `modelRow` is a page model's row: "options" (text, tag), "index", "running", "fraction", "bar",
+// "text", "error", and where the row has them "loadable" (false: no button, the model is there
+// or none is offered), "hint" (what the model itself reports) and "button" (the button's
 // text for a download that stopped before its end). A single option is shown as text, not as
 // a choice. The owner stores the pick (`picked`), starts the download (`fetchRequested`) and
 // stops it (`cancelRequested`, offered while it runs); nothing here fetches by itself.
 ColumnLayout {
     id: download
-    required property var zeile
+    required property var modelRow
     property string heading
     property string subheading
     property string buttonText: qsTranslate("Kelvane", "Herunterladen")
@@ -21,7 +21,7 @@ ColumnLayout {
     readonly property var row: Object.assign({
         "options": [], "index": 0, "running": false, "fraction": 0, "bar": false,
         "text": "", "error": "", "loadable": true, "hint": "", "button": ""
-    }, zeile)
+    }, modelRow)
     readonly property bool selectable: row.options.length > 1
     signal picked(string tag)
     signal fetchRequested()

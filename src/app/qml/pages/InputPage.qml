@@ -217,7 +217,7 @@ Item {
                 objectName: "sprachmodellKarte"
                 Layout.fillWidth: true
                 ModelDownload {
-                    zeile: page.speechModel
+                    modelRow: page.speechModel
                     heading: qsTranslate("Kelvane", "Whisper-Modell")
                     subheading: qsTranslate("Kelvane", "vom Hugging-Face-Hub")
                     onPicked: tag => page.input.setSpeechModelChoice(tag)

@@ -183,7 +183,7 @@ Item {
             }
 
             SystemHints { status: page.status; Layout.fillWidth: true }
-            LanguagesToday { sprachen: DayLanguagesModel; Layout.fillWidth: true }
+            LanguagesToday { dayLanguages: DayLanguagesModel; Layout.fillWidth: true }
             LanguagesLive { status: page.status; Layout.fillWidth: true }
 
             // The QR shortcut and the figures.

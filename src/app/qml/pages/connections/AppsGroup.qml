@@ -70,7 +70,7 @@ KelvaneGroup {
                 PhaseBadge {
                     text: row.modelData.marke
                     tone: row.modelData.markeTone
-                    betont: row.modelData.betont
+                    emphasised: row.modelData.betont
                     ToolTip.visible: brandPointer.hovered
                     ToolTip.text: row.modelData.tooltip
                     HoverHandler { id: brandPointer }

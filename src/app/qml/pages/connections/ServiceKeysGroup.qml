@@ -59,7 +59,7 @@ KelvaneGroup {
                     visible: service.modelData.zustandArt === "marke"
                     text: service.modelData.marke
                     tone: service.modelData.markeTone
-                    betont: service.modelData.betont
+                    emphasised: service.modelData.betont
                 }
                 Button {
                     visible: service.modelData.testen

@@ -88,7 +88,7 @@ Card {
     ModelDownload {
         objectName: "uebersetzungsmodell"
         visible: card.uebersetzungsmodell.shown === true
-        zeile: card.uebersetzungsmodell
+        modelRow: card.uebersetzungsmodell
         heading: qsTranslate("Kelvane", "Übersetzung ohne Netz")
         subheading: card.uebersetzungsmodell.models ?? ""
         buttonText: qsTranslate("Kelvane", "Modell herunterladen")
