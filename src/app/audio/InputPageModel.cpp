@@ -34,7 +34,7 @@ int inputIndexOf(const std::vector<InputTexts::Entry>& list, const std::string& 
 QVariantMap levelPictureVariant(const LevelPicture& b)
 {
     return {{"green", b.greenUntil},      {"yellow", b.yellowUntil},
-            {"red", b.rotUntil},          {"mark", b.brandVisible},
+            {"red", b.redUntil},          {"mark", b.brandVisible},
             {"markX", b.markX},           {"markTone", inputQ(std::string(toString(b.markTone)))},
             {"number", inputQ(b.number)}, {"numberTone", inputQ(std::string(toString(b.numberTone)))},
             {"access", inputQ(b.access)}};
@@ -137,7 +137,7 @@ QVariantMap InputPageModel::listening() const
 {
     const auto r = InputTexts::listening(model_.listen(), model_.lanes(), model_.audioKind(), NumberFormat::ofLocale());
     using M = InputTexts::Listening::Notice;
-    return {{"on", r.anInput},
+    return {{"on", r.onInput},
             {"symbol", inputQ(r.symbol)},
             {"subtitle", inputQ(r.subtitle)},
             {"volume", model_.listen().volume},

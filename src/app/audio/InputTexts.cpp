@@ -156,13 +156,13 @@ Listening listening(const ListenStatus& listen, const std::vector<LaneStatus>& l
                     const NumberFormat& format)
 {
     Listening r;
-    r.anInput = listen.on && listen.source == "input";
-    r.symbol = r.anInput ? "headphones.circle.fill" : "headphones";
+    r.onInput = listen.on && listen.source == "input";
+    r.symbol = r.onInput ? "headphones.circle.fill" : "headphones";
     const std::string standard =
         inputText("Hört den Eingang über die Standard-Ausgabe des Computers (Kopfhörer). Aus beim Sitzungsende.");
-    if (r.anInput && !listen.output.empty()) {
+    if (r.onInput && !listen.output.empty()) {
         r.subtitle = inputWhole("Ausgabe: " + listen.output + " · ca. 0" + format.decimal + "15 s verzögert");
-    } else if (r.anInput) {
+    } else if (r.onInput) {
         r.subtitle = standard;
     } else if (listen.on) {
         std::string voice = listen.source;
@@ -180,7 +180,7 @@ Listening listening(const ListenStatus& listen, const std::vector<LaneStatus>& l
     if (listen.error) {
         r.notice = Listening::Notice::error;
         r.noticeText = *listen.error;
-    } else if (r.anInput && (listen.feedbackRisk || (audioKind == "device" && listen.output.empty()))) {
+    } else if (r.onInput && (listen.feedbackRisk || (audioKind == "device" && listen.output.empty()))) {
         r.notice = Listening::Notice::feedback;
         r.noticeText =
             inputText("Mikrofon und Lautsprecher: Rückkopplung möglich. Kopfhörer benutzen oder leiser stellen.");

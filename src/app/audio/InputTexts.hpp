@@ -83,7 +83,7 @@ Signal signal(double silentSeconds, bool heard = true);
 
 // The listen-in block.
 struct Listening {
-    bool anInput = false;
+    bool onInput = false;
     std::string symbol;
     std::string subtitle;
     std::string percent;

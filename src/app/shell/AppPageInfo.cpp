@@ -23,7 +23,7 @@ struct AppPageEntry {
     // The Kanzelfunk edition's description where it differs; none: description.
     const char* descriptionKanzelfunk = nullptr;
     bool onlyKanzelfunk = false;
-    std::vector<std::string> suchbegriffe;
+    std::vector<std::string> searchWords;
 };
 
 // The platform's standard colours of those names, in sRGB.
@@ -73,7 +73,7 @@ QString appPageDescription(AppPage page, bool kanzelfunk)
     return uiText(kanzelfunk && entry.descriptionKanzelfunk ? entry.descriptionKanzelfunk : entry.description);
 }
 
-std::vector<std::string> appPageSuchbegriffe(AppPage page) { return appPageEntry(page).suchbegriffe; }
+std::vector<std::string> appPageSearchWords(AppPage page) { return appPageEntry(page).searchWords; }
 
 std::vector<AppPage> appPagesVisible(bool kanzelfunk)
 {
@@ -112,7 +112,7 @@ std::vector<std::string> appPageSuchstuecke(const QString& query)
 bool appPageFits(AppPage page, const std::vector<std::string>& pieces, bool kanzelfunk)
 {
     QStringList texts{appPageTitle(page), appPageDescription(page, kanzelfunk)};
-    const auto words = appPageSuchbegriffe(page);
+    const auto words = appPageSearchWords(page);
     for (const auto& word : words) texts << QString::fromStdString(word);
     for (const auto& word : words) texts << uiText(word);
     std::string joined;

@@ -574,7 +574,7 @@ QVariantMap StatusPageModel::noTranslation() const
 QVariantMap StatusPageModel::onDevice() const
 {
     if (!onDevice_) return {{"shown", false}};
-    const auto row = StatusTexts::uebersetzungsmodell(*onDevice_);
+    const auto row = StatusTexts::translationModelRow(*onDevice_);
     auto map = modelRowVariant(row.row);
     map["button"] = statusQ(row.row.button);
     // The time left by the download's pace so far, as the speech model's row gives it.

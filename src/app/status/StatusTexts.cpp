@@ -471,9 +471,9 @@ std::optional<RecognitionHint> recognitionHint(const std::optional<RecognizerSta
                            missingModelCode(*recognizer->problem).has_value()};
 }
 
-Uebersetzungsmodell uebersetzungsmodell(const OnDeviceTranslatorStatus& s)
+TranslationModelRow translationModelRow(const OnDeviceTranslatorStatus& s)
 {
-    Uebersetzungsmodell row;
+    TranslationModelRow row;
     std::string names;
     for (const auto& name : s.installed) names += (names.empty() ? "" : ", ") + name;
     if (!names.empty())

@@ -167,7 +167,7 @@ TEST(InputTexts, ListenInSubtitleSymbolPercentAndWarnings)
     voice.on = true;
     voice.source = "en";
     auto v = listening(voice, {en}, "device", de);
-    EXPECT_FALSE(v.anInput);
+    EXPECT_FALSE(v.onInput);
     EXPECT_EQ(v.symbol, "headphones");
     EXPECT_EQ(v.subtitle,
               "Gerade läuft die Stimme Englisch (Status › Stimmen live). Einschalten wechselt auf den Eingang.");

@@ -134,7 +134,7 @@ TEST(Navigation, EveryListedPageHasItsFileSymbolAndTexts)
         EXPECT_TRUE(QFile::exists(qmlModuleResource("icons/" + symbol + ".svg"))) << symbol.toStdString();
         EXPECT_FALSE(appPageTitle(page).isEmpty()) << name.toStdString();
         for (bool kanzelfunk : {false, true}) EXPECT_FALSE(appPageDescription(page, kanzelfunk).isEmpty());
-        EXPECT_FALSE(appPageSuchbegriffe(page).empty()) << name.toStdString();
+        EXPECT_FALSE(appPageSearchWords(page).empty()) << name.toStdString();
     }
 }
 
