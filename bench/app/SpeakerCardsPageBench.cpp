@@ -91,7 +91,7 @@ struct SpeakerCardsBench {
         fs::remove_all(data, ignored);
     }
 
-    std::unique_ptr<AppModel> modell()
+    std::unique_ptr<AppModel> makeModel()
     {
         AppModelSetup s;
         s.engine = engine;
@@ -113,8 +113,8 @@ SpeakerCardsBench& bench()
 
 template <class F> void wait(F done)
 {
-    const auto ende = Clock::now() + std::chrono::seconds(20);
-    while (!done() && Clock::now() < ende) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!done() && Clock::now() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
 std::unique_ptr<QQuickView> pageShow(AppModel& model, Navigation& navigation)
@@ -132,7 +132,7 @@ void BM_CardsSeite50WithPhotosLaden(benchmark::State& state)
 {
     auto& b = bench();
     for (auto _ : state) {
-        auto model = b.modell();
+        auto model = b.makeModel();
         const auto start = Clock::now();
         Navigation navigation(model.get(), {}, false);
         auto view = pageShow(*model, navigation);
@@ -158,7 +158,7 @@ BENCHMARK(BM_CardsSeite50WithPhotosLaden)->UseManualTime()->Unit(benchmark::kMil
 void BM_SpeakerCardsPage50Scroll(benchmark::State& state)
 {
     auto& b = bench();
-    auto model = b.modell();
+    auto model = b.makeModel();
     Navigation navigation(model.get(), {}, false);
     auto view = pageShow(*model, navigation);
     auto* pageModel = apptest::singleton<SpeakerCardsPageModel>(*view->engine(), "SpeakerCardsPageModel");
@@ -183,10 +183,10 @@ void BM_SpeakerCardsPage50Scroll(benchmark::State& state)
         view->grabWindow().save(qEnvironmentVariable("KELVANE_SCREENSHOTS") + "/karten-50.png");
     for (auto _ : state) {
         frames.clear();
-        const double hoehe = flick->property("contentHeight").toDouble() - flick->height();
+        const double scrollHeight = flick->property("contentHeight").toDouble() - flick->height();
         std::vector<double> paths;
-        for (double y = 0; y <= hoehe; y += 24) paths.push_back(y);
-        for (double y = hoehe; y >= 0; y -= 24) paths.push_back(y);
+        for (double y = 0; y <= scrollHeight; y += 24) paths.push_back(y);
+        for (double y = scrollHeight; y >= 0; y -= 24) paths.push_back(y);
         for (double y : paths) {
             const std::size_t before = frames.size();
             flick->setProperty("contentY", y);
@@ -199,7 +199,7 @@ void BM_SpeakerCardsPage50Scroll(benchmark::State& state)
         const double p95 = sorted.empty() ? 0 : sorted[sorted.size() * 95 / 100];
         state.SetIterationTime(longest / 1000.0);
         state.counters["frames"] = static_cast<double>(frames.size());
-        state.counters["scroll_px"] = hoehe;
+        state.counters["scroll_px"] = scrollHeight;
         state.counters["longest_frame_ms"] = longest;
         state.counters["p95_frame_ms"] = p95;
         state.counters["frames_over_16_7ms"] =

@@ -46,9 +46,9 @@ struct OnlineRig {
         const std::string token = platform.access();
         o.access = [token] { return std::optional<std::string>(token); };
         model = kelvane::PlatformModel::create(strand, std::move(o));
-        bool fertig = false;
-        asio::co_spawn(io, model->launch(), [&](std::exception_ptr) { fertig = true; });
-        runUntil([&] { return fertig && model->phase().art == kelvane::PlatformModel::Phase::Kind::running; });
+        bool launched = false;
+        asio::co_spawn(io, model->launch(), [&](std::exception_ptr) { launched = true; });
+        runUntil([&] { return launched && model->phase().art == kelvane::PlatformModel::Phase::Kind::running; });
     }
     ~OnlineRig()
     {
@@ -56,11 +56,11 @@ struct OnlineRig {
         io.restart();
         io.run_for(20ms);
     }
-    template <class P> bool runUntil(P pred, std::chrono::milliseconds grenze = 10s)
+    template <class P> bool runUntil(P pred, std::chrono::milliseconds limit = 10s)
     {
-        const auto ende = std::chrono::steady_clock::now() + grenze;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!pred()) {
-            if (std::chrono::steady_clock::now() > ende) return false;
+            if (std::chrono::steady_clock::now() > deadline) return false;
             io.restart();
             io.run_for(100us);
         }
@@ -97,14 +97,14 @@ void BM_OnlineLinkSecondOfAudio(benchmark::State& state)
         clock_gettime(ioClock, &t);
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     };
-    std::size_t erwartet = rig.platform.senderBlocks().size();
+    std::size_t expected = rig.platform.senderBlocks().size();
     double cpu = 0;
     for (auto _ : state) {
-        const double vorher = onlineThreadCPU() + ioCPU();
+        const double before = onlineThreadCPU() + ioCPU();
         for (int c = 0; c < 100; ++c) rig.model->audioBuffer()->push(chunk, 48000);
-        erwartet += 10;
-        if (!rig.platform.waitOnBlocks(erwartet, 10s)) state.SkipWithError("Blöcke fehlen");
-        cpu += onlineThreadCPU() + ioCPU() - vorher;
+        expected += 10;
+        if (!rig.platform.waitOnBlocks(expected, 10s)) state.SkipWithError("Blöcke fehlen");
+        cpu += onlineThreadCPU() + ioCPU() - before;
     }
     guard.reset();
     rig.io.stop();
@@ -134,10 +134,11 @@ void BM_OnlineWiederverbindung(benchmark::State& state)
 {
     OnlineRig rig;
     for (auto _ : state) {
-        const auto verbindungen = rig.platform.requests().size();
+        const auto requestsBefore = rig.platform.requests().size();
         rig.platform.senderDisconnect();
         rig.runUntil([&] { return rig.model->attempts() == 1; });
-        rig.runUntil([&] { return rig.model->attempts() == 0 && rig.platform.requests().size() > verbindungen; }, 10s);
+        rig.runUntil([&] { return rig.model->attempts() == 0 && rig.platform.requests().size() > requestsBefore; },
+                     10s);
     }
 }
 BENCHMARK(BM_OnlineWiederverbindung)->UseRealTime()->Iterations(3)->Unit(benchmark::kSecond);

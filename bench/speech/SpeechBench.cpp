@@ -1,6 +1,6 @@
 // Word accuracy and latency of the program's own recognizers on real weights, through the
 // streaming path a service uses (StreamTranscriber over WhisperDecoder or PocketSphinxDecoder):
-//   BM_SpeechGerman/MODEL/VOICE/threads:N  the German sermon of predigt.txt (48 sentences,
+//   BM_SpeechGerman/MODEL/VOICE/threads:N  the German sermon of sermon-de.txt (48 sentences,
 //     about six minutes), each sentence spoken by VOICE and followed by 1.5 s of silence
 //   BM_SpeechEnglish/MODEL/threads:4        the five LibriVox clips of pocketsphinx-testdata
 //   BM_SpeechEnglishPocketSphinx/fast:F      the same clips through PocketSphinx
@@ -16,8 +16,8 @@
 //     sentence's decode) and first_token_p50_s (to its first token: the encoder and the prompt)
 //   BM_SpeechFinalDecode/MODEL/threads:4  the same for the whole sentences alone: a final's decode
 //     and its words without the live path around it
-//   BM_SpeechSermon/MODEL/SET/VOICE/pause:P/threads:4  the sets as preached (predigt.txt, the
-//     English sermon.txt, the liturgy liturgie.txt, and "lang": predigt.txt three times, about
+//   BM_SpeechSermon/MODEL/SET/VOICE/pause:P/threads:4  the sets as preached (sermon-de.txt, the
+//     English sermon.txt, the liturgy liturgy-de.txt, and "lang": sermon-de.txt three times, about
 //     16 minutes at 0.3 s), each sentence followed by P seconds of silence; with loops (lines in
 //     which a word trigram comes more than four times) and repeated_lines (a line of four words
 //     or more whose words are the line's before); the 1.5 s pause of the first voice also on
@@ -217,7 +217,7 @@ std::vector<std::string> lines(const char* file)
 
 std::vector<std::string> sermon()
 {
-    std::ifstream in(fs::path(KELVANE_BENCH_SPEECH) / "predigt.txt");
+    std::ifstream in(fs::path(KELVANE_BENCH_SPEECH) / "sermon-de.txt");
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) lines.push_back(line);
@@ -892,10 +892,10 @@ struct SermonSet {
 const std::vector<SermonSet>& sermonSets()
 {
     static const std::vector<SermonSet> all{
-        {"predigt", "predigt.txt", SpeechLanguage::german, "de", 1},
+        {"predigt", "sermon-de.txt", SpeechLanguage::german, "de", 1},
         {"sermon", "sermon.txt", SpeechLanguage::english, "en", 1},
-        {"liturgie", "liturgie.txt", SpeechLanguage::german, "de", 1},
-        {"lang", "predigt.txt", SpeechLanguage::german, "de", 3},
+        {"liturgie", "liturgy-de.txt", SpeechLanguage::german, "de", 1},
+        {"lang", "sermon-de.txt", SpeechLanguage::german, "de", 3},
     };
     return all;
 }

@@ -1,5 +1,5 @@
 // The on-device translator on real weights: quality as chrF++ against the project's own reference
-// translations of a German sermon (predigt-de.tsv), speed as sentence end -> translation for 1, 3
+// translations of a German sermon (sermon-de.tsv), speed as sentence end -> translation for 1, 3
 // and 11 languages, through OnDeviceTranslator with whatever model the catalogue of the models
 // folder holds. chrF++ is sacrebleu's (a test tool from PyPI that scripts/install-deps puts into
 // a virtual environment of its own), asked through chrf.py.
@@ -14,7 +14,7 @@
 //   budget, ThreadBudget, with no Whisper running: the cores it is given, at most four).
 // KELVANE_BENCH_TRANSLATION_PIVOT: the targets that read the English ("fr,ro"; "0" or "": none)
 //   instead of the model's measured list.
-// KELVANE_BENCH_TRANSLATION_SET: the German text with its references (default predigt-de.tsv;
+// KELVANE_BENCH_TRANSLATION_SET: the German text with its references (default sermon-de.tsv;
 //   erntedank-de.tsv is the one held out from tuning the hold-back rule).
 // KELVANE_BENCH_TRANSLATION_SENTENCES: the latency rows take this many sentences spread evenly
 //   over the set (default: all), to keep a run of eleven languages at one thread short.
@@ -72,7 +72,7 @@ const std::array<std::string, 5> referenceLanguages = {"en", "fr", "uk", "ro", "
 std::string testSetFile()
 {
     const char* name = std::getenv("KELVANE_BENCH_TRANSLATION_SET");
-    return name && *name ? name : "predigt-de.tsv";
+    return name && *name ? name : "sermon-de.tsv";
 }
 
 // How judged.tsv names a sentence: its number, after the text's name for a text other than the sermon.
@@ -80,7 +80,7 @@ std::string sentenceKey(std::size_t index)
 {
     const auto file = testSetFile();
     const auto number = std::to_string(index + 1);
-    return file == "predigt-de.tsv" ? number : file.substr(0, file.find('-')) + ":" + number;
+    return file == "sermon-de.tsv" ? number : file.substr(0, file.find('-')) + ":" + number;
 }
 
 struct TestSet {
@@ -318,7 +318,7 @@ void BM_OnDeviceChrF(benchmark::State& state)
     const std::string language = referenceLanguages.at(static_cast<std::size_t>(state.range(0)));
     state.SetLabel(language);
     if (testSet().german.empty()) {
-        state.SkipWithError("predigt-de.tsv missing");
+        state.SkipWithError("sermon-de.tsv missing");
         return;
     }
     if (!modelFor(state, {language})) return;

@@ -33,26 +33,26 @@ int inputIndexOf(const std::vector<InputTexts::Entry>& list, const std::string& 
 
 QVariantMap levelPictureVariant(const LevelPicture& b)
 {
-    return {{"gruen", b.greenUntil},     {"gelb", b.yellowUntil},
-            {"rot", b.rotUntil},         {"marke", b.brandVisible},
-            {"markeX", b.markX},         {"markeTone", inputQ(std::string(toString(b.markTone)))},
-            {"zahl", inputQ(b.number)},  {"zahlTone", inputQ(std::string(toString(b.numberTone)))},
-            {"zugang", inputQ(b.access)}};
+    return {{"green", b.greenUntil},      {"yellow", b.yellowUntil},
+            {"red", b.redUntil},          {"mark", b.brandVisible},
+            {"markX", b.markX},           {"markTone", inputQ(std::string(toString(b.markTone)))},
+            {"number", inputQ(b.number)}, {"numberTone", inputQ(std::string(toString(b.numberTone)))},
+            {"access", inputQ(b.access)}};
 }
 
 QVariantMap modelRowVariant(const InputTexts::ModelRow& z)
 {
-    return {{"optionen", inputEntries(z.options)},
+    return {{"options", inputEntries(z.options)},
             {"index", z.index},
-            {"laeuft", z.running},
-            {"anteil", z.fraction},
-            {"balken", z.bar},
+            {"running", z.running},
+            {"fraction", z.fraction},
+            {"bar", z.bar},
             {"text", inputQ(z.text)},
-            {"fehler", inputQ(z.error)},
-            {"knopf", inputQ(z.button)}};
+            {"error", inputQ(z.error)},
+            {"button", inputQ(z.button)}};
 }
 
-InputPageModel::InputPageModel(AppModel& m, InputTexts::Sprachname name, QObject* parent)
+InputPageModel::InputPageModel(AppModel& m, InputTexts::LanguageName name, QObject* parent)
     : QObject(parent), model_(m), name_(std::move(name))
 {
     if (!name_) name_ = [](const std::string& code) { return SystemChecks::languageName(code); };
@@ -60,18 +60,18 @@ InputPageModel::InputPageModel(AppModel& m, InputTexts::Sprachname name, QObject
                         &AppModel::ndiSourceChanged, &AppModel::replayFileChanged, &AppModel::devicesChanged,
                         &AppModel::ndiSourcesChanged, &AppModel::ndiSearchingChanged, &AppModel::audioSavedChanged,
                         &AppModel::sessionLiveChanged})
-        connect(&m, signal, this, &InputPageModel::quelleChanged);
+        connect(&m, signal, this, &InputPageModel::sourceChanged);
     for (auto signal : {&AppModel::sourceChanged, &AppModel::audibleLanguagesChanged, &AppModel::statusChanged,
                         &AppModel::changeFailuresChanged})
-        connect(&m, signal, this, &InputPageModel::predigtChanged);
-    connect(&m, &AppModel::changeFailuresChanged, this, &InputPageModel::quelleChanged);
+        connect(&m, signal, this, &InputPageModel::sermonChanged);
+    connect(&m, &AppModel::changeFailuresChanged, this, &InputPageModel::sourceChanged);
     for (auto signal : {&AppModel::silentSecondsChanged, &AppModel::statusChanged, &AppModel::lastLoudChanged})
-        connect(&m, signal, this, &InputPageModel::pegelChanged);
+        connect(&m, signal, this, &InputPageModel::levelChanged);
     for (auto signal : {&AppModel::listenChanged, &AppModel::audioKindChanged, &AppModel::statusChanged})
-        connect(&m, signal, this, &InputPageModel::reinhoerenChanged);
+        connect(&m, signal, this, &InputPageModel::listeningChanged);
     connect(&m, &AppModel::statusChanged, this, [this] {
-        sprachmodellTempo_.see(model_.status().modelDownload, model_.clock().sinceReferenceDate());
-        Q_EMIT sprachmodellChanged();
+        speechModelTempo_.see(model_.status().modelDownload, model_.clock().sinceReferenceDate());
+        Q_EMIT speechModelChanged();
     });
 }
 
@@ -81,11 +81,11 @@ InputPageModel* InputPageModel::create(QQmlEngine* engine, QJSEngine*)
     return app ? new InputPageModel(*app) : nullptr;
 }
 
-QVariantMap InputPageModel::quelle() const
+QVariantMap InputPageModel::source() const
 {
     const auto& m = model_;
-    const auto arten = InputTexts::arten();
-    const auto geraete = InputTexts::geraete(m.devices());
+    const auto kinds = InputTexts::kinds();
+    const auto devices = InputTexts::deviceEntries(m.devices());
     const auto channels = InputTexts::channels(m.inputChannelCount());
     const auto ndi = InputTexts::ndiSources(m.ndiSource(), m.ndiSources());
     const auto file = InputTexts::replayFileEntry(m.replayFile());
@@ -95,92 +95,91 @@ QVariantMap InputPageModel::quelle() const
                                : takeover.art == Kind::restart ? "neustart"
                                : takeover.art == Kind::error   ? "fehler"
                                                                : "nichts";
-    return {{"art", inputQ(InputTexts::kindForView(m.audioKind()))},
-            {"arten", inputEntries(arten)},
-            {"artIndex", std::max(0, inputIndexOf(arten, InputTexts::kindForView(m.audioKind())))},
-            {"geraete", inputEntries(geraete)},
-            {"geraetIndex", inputIndexOf(geraete, m.audioDeviceUID().value_or(""))},
-            {"kanaele", inputEntries(channels)},
-            {"kanalIndex", inputIndexOf(channels, std::to_string(m.audioChannel()))},
-            {"ndiQuellen", inputEntries(ndi)},
+    return {{"kind", inputQ(InputTexts::kindForView(m.audioKind()))},
+            {"kinds", inputEntries(kinds)},
+            {"kindIndex", std::max(0, inputIndexOf(kinds, InputTexts::kindForView(m.audioKind())))},
+            {"devices", inputEntries(devices)},
+            {"deviceIndex", inputIndexOf(devices, m.audioDeviceUID().value_or(""))},
+            {"channels", inputEntries(channels)},
+            {"channelIndex", inputIndexOf(channels, std::to_string(m.audioChannel()))},
+            {"ndiSources", inputEntries(ndi)},
             {"ndiIndex", inputIndexOf(ndi, m.ndiSource())},
-            {"ndiSucht", m.ndiSearching()},
-            {"ndiHinweis", inputQ(InputTexts::ndiHint(m.ndiSearching(), m.ndiSources().empty()))},
-            {"datei", inputQ(file.text)},
-            {"dateiGewaehlt", file.selected},
-            {"dateiPfad", inputQ(m.replayFile())},
-            {"uebernahme", takeoverKind},
-            {"uebernahmeText", inputQ(takeover.text)}};
+            {"ndiSearching", m.ndiSearching()},
+            {"ndiHint", inputQ(InputTexts::ndiHint(m.ndiSearching(), m.ndiSources().empty()))},
+            {"file", inputQ(file.text)},
+            {"fileChosen", file.selected},
+            {"filePath", inputQ(m.replayFile())},
+            {"takeover", takeoverKind},
+            {"takeoverText", inputQ(takeover.text)}};
 }
 
-QVariantMap InputPageModel::predigt() const
+QVariantMap InputPageModel::sermon() const
 {
     const auto options = InputTexts::sourceLanguages(model_.audibleLanguages(), model_.source(), name_);
-    return {{"optionen", inputEntries(options)},
+    return {{"options", inputEntries(options)},
             {"index", inputIndexOf(options, InputTexts::sermonChoice(model_.status().sourceAuto, model_.source()))},
-            {"hoert", inputQ(InputTexts::audibleText(model_.audibleLanguages(), name_))},
-            {"hinweis", inputQ(InputTexts::sermonHint(model_.audibleLanguages(), model_.source(), name_))},
-            {"fehler", inputQ(model_.changeFailure("predigtsprache"))}};
+            {"audible", inputQ(InputTexts::audibleText(model_.audibleLanguages(), name_))},
+            {"hint", inputQ(InputTexts::sermonHint(model_.audibleLanguages(), model_.source(), name_))},
+            {"error", inputQ(model_.changeFailure("predigtsprache"))}};
 }
 
-QVariantMap InputPageModel::pegel() const
+QVariantMap InputPageModel::level() const
 {
     const auto signal = InputTexts::signal(model_.silentSeconds(), model_.loudSeen());
     const auto& name = model_.status().audioInputName;
     // The engine composes the active source ("Gerät: … · Kanal 1"); its words are interface text.
-    return {{"aktiv", name.empty() ? QStringLiteral("—") : uiText(name)},
-            {"signalWarnung", signal.warning},
+    return {{"active", name.empty() ? QStringLiteral("—") : uiText(name)},
+            {"signalWarning", signal.warning},
             {"signalText", inputQ(signal.text)}};
 }
 
-QVariantMap InputPageModel::reinhoeren() const
+QVariantMap InputPageModel::listening() const
 {
-    const auto r =
-        InputTexts::reinhoeren(model_.listen(), model_.lanes(), model_.audioKind(), NumberFormat::ofLocale());
-    using M = InputTexts::Reinhoeren::Notice;
-    return {{"an", r.anInput},
+    const auto r = InputTexts::listening(model_.listen(), model_.lanes(), model_.audioKind(), NumberFormat::ofLocale());
+    using M = InputTexts::Listening::Notice;
+    return {{"on", r.onInput},
             {"symbol", inputQ(r.symbol)},
-            {"untertitel", inputQ(r.subtitle)},
-            {"lautstaerke", model_.listen().volume},
-            {"prozent", inputQ(r.percent)},
-            {"meldung", r.notice == M::error      ? "fehler"
-                        : r.notice == M::feedback ? "rueckkopplung"
-                                                  : ""},
-            {"meldungText", inputQ(r.noticeText)}};
+            {"subtitle", inputQ(r.subtitle)},
+            {"volume", model_.listen().volume},
+            {"percent", inputQ(r.percent)},
+            {"notice", r.notice == M::error      ? "fehler"
+                       : r.notice == M::feedback ? "rueckkopplung"
+                                                 : ""},
+            {"noticeText", inputQ(r.noticeText)}};
 }
 
-QVariantMap InputPageModel::sprachmodell() const
+QVariantMap InputPageModel::speechModel() const
 {
     const auto& status = model_.status();
-    return modelRowVariant(InputTexts::sprachmodell(status.modelDownload, status.speechModel, sprachmodellChoice_,
-                                                    sprachmodellRefused_,
-                                                    sprachmodellTempo_.rest(model_.clock().sinceReferenceDate())));
+    return modelRowVariant(InputTexts::speechModelRow(status.modelDownload, status.speechModel, speechModelChoice_,
+                                                      speechModelRefused_,
+                                                      speechModelTempo_.rest(model_.clock().sinceReferenceDate())));
 }
 
-void InputPageModel::sprachmodellCancel()
+void InputPageModel::cancelSpeechModel()
 {
     model_.run([](AppEngine& e) { return e.speechModelEngine().cancelSpeechModel(); });
 }
 
-void InputPageModel::setSprachmodellChoice(const QString& tag)
+void InputPageModel::setSpeechModelChoice(const QString& tag)
 {
-    sprachmodellChoice_ = tag.toStdString();
-    Q_EMIT sprachmodellChanged();
+    speechModelChoice_ = tag.toStdString();
+    Q_EMIT speechModelChanged();
 }
 
-void InputPageModel::sprachmodellLaden()
+void InputPageModel::fetchSpeechModel()
 {
-    const auto row = InputTexts::sprachmodell(model_.status().modelDownload, model_.status().speechModel,
-                                              sprachmodellChoice_, sprachmodellRefused_);
+    const auto row = InputTexts::speechModelRow(model_.status().modelDownload, model_.status().speechModel,
+                                                speechModelChoice_, speechModelRefused_);
     const std::string name = row.options.at(static_cast<std::size_t>(row.index)).tag;
-    const auto go = ++sprachmodellGo_;
+    const auto go = ++speechModelGo_;
     QPointer<InputPageModel> self(this);
     model_.call<std::optional<std::string>>(
         [name](SpeechModelEngine& e) { return e.installSpeechModel(name); },
         [self, go](AppModel&, std::exception_ptr error, std::optional<std::string> refusal) {
-            if (!self || go != self->sprachmodellGo_) return;
-            self->sprachmodellRefused_ = error ? errorText(error) : refusal.value_or("");
-            Q_EMIT self->sprachmodellChanged();
+            if (!self || go != self->speechModelGo_) return;
+            self->speechModelRefused_ = error ? errorText(error) : refusal.value_or("");
+            Q_EMIT self->speechModelChanged();
         });
 }
 

@@ -27,75 +27,75 @@ class InputPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QVariantMap quelle READ quelle NOTIFY quelleChanged)
-    Q_PROPERTY(QVariantMap predigt READ predigt NOTIFY predigtChanged)
-    Q_PROPERTY(QVariantMap pegel READ pegel NOTIFY pegelChanged)
-    Q_PROPERTY(QVariantMap reinhoeren READ reinhoeren NOTIFY reinhoerenChanged)
-    Q_PROPERTY(QVariantMap sprachmodell READ sprachmodell NOTIFY sprachmodellChanged)
+    Q_PROPERTY(QVariantMap source READ source NOTIFY sourceChanged)
+    Q_PROPERTY(QVariantMap sermon READ sermon NOTIFY sermonChanged)
+    Q_PROPERTY(QVariantMap level READ level NOTIFY levelChanged)
+    Q_PROPERTY(QVariantMap listening READ listening NOTIFY listeningChanged)
+    Q_PROPERTY(QVariantMap speechModel READ speechModel NOTIFY speechModelChanged)
 
 public:
     // None: the system's language names.
-    InputPageModel(AppModel& model, InputTexts::Sprachname name = {}, QObject* parent = nullptr);
+    InputPageModel(AppModel& model, InputTexts::LanguageName name = {}, QObject* parent = nullptr);
     // The page's model in `engine`, made when a page first asks: for the engine's AppModel;
     // the engine owns it.
     static InputPageModel* create(QQmlEngine* engine, QJSEngine*);
 
-    QVariantMap quelle() const;
-    QVariantMap predigt() const;
-    QVariantMap pegel() const;
-    QVariantMap reinhoeren() const;
+    QVariantMap source() const;
+    QVariantMap sermon() const;
+    QVariantMap level() const;
+    QVariantMap listening() const;
     // The recognizer model's download row (InputTexts::ModelRow, as modelRowVariant).
-    QVariantMap sprachmodell() const;
+    QVariantMap speechModel() const;
 
     // The page came on screen (true) or left it: devices are read afresh each time, the
     // heard languages once, and the input meter counts the page while it shows.
     Q_INVOKABLE void shown(bool on);
-    Q_INVOKABLE void setArt(const QString& kind) { model_.setAudioKind(kind.toStdString()); }
+    Q_INVOKABLE void setKind(const QString& kind) { model_.setAudioKind(kind.toStdString()); }
     // "" is the system's default input.
     Q_INVOKABLE void setDevice(const QString& tag);
     Q_INVOKABLE void setChannel(int channel) { model_.setAudioChannel(channel); }
     Q_INVOKABLE void chooseNdiSource(const QString& name) { model_.setNdiSource(name.toStdString()); }
-    Q_INVOKABLE void devicesNewLaden() { model_.refreshAudioDevices(); }
+    Q_INVOKABLE void reloadDevices() { model_.refreshAudioDevices(); }
     Q_INVOKABLE void ndiSearch() { model_.searchNDISources(); }
     Q_INVOKABLE void fileChoose() { model_.chooseReplayFile(); }
     Q_INVOKABLE void adopt() { model_.saveAudioSettings(); }
-    Q_INVOKABLE void setPredigtsprache(const QString& code) { model_.setPredigtsprache(code.toStdString()); }
-    Q_INVOKABLE void setReinhoeren(bool on) { model_.setListening(on); }
+    Q_INVOKABLE void setSourceLanguage(const QString& code) { model_.setSourceLanguage(code.toStdString()); }
+    Q_INVOKABLE void setListening(bool on) { model_.setListening(on); }
     Q_INVOKABLE void setVolume(double volume) { model_.setListenVolume(volume); }
-    // The model picked in the row; nothing is fetched before sprachmodellLaden().
-    Q_INVOKABLE void setSprachmodellChoice(const QString& tag);
+    // The model picked in the row; nothing is fetched before fetchSpeechModel().
+    Q_INVOKABLE void setSpeechModelChoice(const QString& tag);
     // The operator's go for the picked model; its progress comes with the status.
-    Q_INVOKABLE void sprachmodellLaden();
+    Q_INVOKABLE void fetchSpeechModel();
     // Stops the download under way; "Fortsetzen" later fetches the rest.
-    Q_INVOKABLE void sprachmodellCancel();
+    Q_INVOKABLE void cancelSpeechModel();
     // The meter's picture now (LevelPicture); counted, for the redraw figure.
     Q_INVOKABLE QVariantMap meterPicture();
     std::uint64_t meterPictures() const { return meterPictures_; }
 
 Q_SIGNALS:
-    void quelleChanged();
-    void predigtChanged();
-    void pegelChanged();
-    void reinhoerenChanged();
-    void sprachmodellChanged();
+    void sourceChanged();
+    void sermonChanged();
+    void levelChanged();
+    void listeningChanged();
+    void speechModelChanged();
 
 private:
     AppModel& model_;
-    InputTexts::Sprachname name_;
+    InputTexts::LanguageName name_;
     bool shown_ = false;
-    std::optional<std::string> sprachmodellChoice_;
+    std::optional<std::string> speechModelChoice_;
     // Why the last go was refused; empty once one is taken. Only the newest go's answer counts.
-    std::string sprachmodellRefused_;
-    std::uint64_t sprachmodellGo_ = 0;
+    std::string speechModelRefused_;
+    std::uint64_t speechModelGo_ = 0;
     // The download's pace, seen at each status.
-    InputTexts::Tempo sprachmodellTempo_;
+    InputTexts::Tempo speechModelTempo_;
     std::uint64_t meterPictures_ = 0;
 };
 
 // The picture as the meter views read it.
-QVariantMap levelPictureVariant(const LevelPicture& bild);
-// A download row as ModelDownload.qml reads it: "optionen" (text, tag), "index", "laeuft",
-// "anteil", "balken", "text", "fehler", "knopf" (empty: the default button text).
-QVariantMap modelRowVariant(const InputTexts::ModelRow& zeile);
+QVariantMap levelPictureVariant(const LevelPicture& picture);
+// A download row as ModelDownload.qml reads it: "options" (text, tag), "index", "running",
+// "fraction", "bar", "text", "error", "button" (empty: the default button text).
+QVariantMap modelRowVariant(const InputTexts::ModelRow& row);
 
 } // namespace kelvane

@@ -34,7 +34,7 @@ std::string inputBasis(const std::string& code)
     return cut == std::string::npos ? code : code.substr(0, cut);
 }
 
-std::string inputName(const Sprachname& name, const std::string& code)
+std::string inputName(const LanguageName& name, const std::string& code)
 {
     std::string text = name ? name(code) : std::string();
     return text.empty() ? code : text;
@@ -42,7 +42,7 @@ std::string inputName(const Sprachname& name, const std::string& code)
 
 } // namespace
 
-std::vector<Entry> arten()
+std::vector<Entry> kinds()
 {
     return {
         {inputText("Audiogerät"), "device"}, {inputText("NDI-Quelle"), "ndi"}, {inputText("Replay-Datei"), "replay"}};
@@ -50,7 +50,7 @@ std::vector<Entry> arten()
 
 std::string kindForView(const std::string& kind) { return kind == "ndi" || kind == "replay" ? kind : "device"; }
 
-std::vector<Entry> geraete(const std::vector<AudioDeviceInfo>& devices)
+std::vector<Entry> deviceEntries(const std::vector<AudioDeviceInfo>& devices)
 {
     std::vector<Entry> list{{inputText("Standard-Eingang"), "", true}};
     for (const auto& d : devices)
@@ -98,7 +98,7 @@ Takeover takeover(bool audioSaved, bool sessionLive, const std::string& failure)
 }
 
 std::vector<Entry> sourceLanguages(const std::vector<SourceLanguage>& audible, const SourceLanguage& source,
-                                   const Sprachname& name)
+                                   const LanguageName& name)
 {
     std::vector<std::string> codes;
     for (const auto& s : audible) codes.push_back(s.rawValue);
@@ -116,7 +116,7 @@ std::string sermonChoice(bool sourceAuto, const SourceLanguage& source)
     return sourceAuto ? "auto" : source.rawValue;
 }
 
-std::string audibleText(const std::vector<SourceLanguage>& audible, const Sprachname& name)
+std::string audibleText(const std::vector<SourceLanguage>& audible, const LanguageName& name)
 {
     std::vector<std::string> names;
     std::set<std::string> seen;
@@ -130,7 +130,8 @@ std::string audibleText(const std::vector<SourceLanguage>& audible, const Sprach
     return text;
 }
 
-std::string sermonHint(const std::vector<SourceLanguage>& audible, const SourceLanguage& source, const Sprachname& name)
+std::string sermonHint(const std::vector<SourceLanguage>& audible, const SourceLanguage& source,
+                       const LanguageName& name)
 {
     // Before the first answer nothing is known: no warning that may be wrong.
     if (audible.empty()) return {};
@@ -151,17 +152,17 @@ Signal signal(double silentSeconds, bool heard)
     return {false, inputText("Signal liegt an.")};
 }
 
-Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>& lanes, const std::string& audioKind,
-                      const NumberFormat& format)
+Listening listening(const ListenStatus& listen, const std::vector<LaneStatus>& lanes, const std::string& audioKind,
+                    const NumberFormat& format)
 {
-    Reinhoeren r;
-    r.anInput = listen.on && listen.source == "input";
-    r.symbol = r.anInput ? "headphones.circle.fill" : "headphones";
+    Listening r;
+    r.onInput = listen.on && listen.source == "input";
+    r.symbol = r.onInput ? "headphones.circle.fill" : "headphones";
     const std::string standard =
         inputText("Hört den Eingang über die Standard-Ausgabe des Computers (Kopfhörer). Aus beim Sitzungsende.");
-    if (r.anInput && !listen.output.empty()) {
+    if (r.onInput && !listen.output.empty()) {
         r.subtitle = inputWhole("Ausgabe: " + listen.output + " · ca. 0" + format.decimal + "15 s verzögert");
-    } else if (r.anInput) {
+    } else if (r.onInput) {
         r.subtitle = standard;
     } else if (listen.on) {
         std::string voice = listen.source;
@@ -177,10 +178,10 @@ Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>&
     }
     r.percent = std::to_string(static_cast<long long>(std::round(listen.volume * 100))) + " %";
     if (listen.error) {
-        r.notice = Reinhoeren::Notice::error;
+        r.notice = Listening::Notice::error;
         r.noticeText = *listen.error;
-    } else if (r.anInput && (listen.feedbackRisk || (audioKind == "device" && listen.output.empty()))) {
-        r.notice = Reinhoeren::Notice::feedback;
+    } else if (r.onInput && (listen.feedbackRisk || (audioKind == "device" && listen.output.empty()))) {
+        r.notice = Listening::Notice::feedback;
         r.noticeText =
             inputText("Mikrofon und Lautsprecher: Rückkopplung möglich. Kopfhörer benutzen oder leiser stellen.");
     }
@@ -211,15 +212,15 @@ std::optional<int> sprachmodellMB(const std::string& name)
 
 void Tempo::see(const std::optional<SpeechModelDownload>& download, double now)
 {
-    const bool laeuft = download && download->running;
-    const double anteil = laeuft ? std::clamp(download->fraction, 0.0, 1.0) : 0.0;
-    if (!laeuft || !running_ || download->name != name_ || anteil < share_) {
-        name_ = laeuft ? download->name : std::string();
+    const bool downloading = download && download->running;
+    const double share = downloading ? std::clamp(download->fraction, 0.0, 1.0) : 0.0;
+    if (!downloading || !running_ || download->name != name_ || share < share_) {
+        name_ = downloading ? download->name : std::string();
         start_ = now;
-        shareStart_ = anteil;
+        shareStart_ = share;
     }
-    running_ = laeuft;
-    share_ = anteil;
+    running_ = downloading;
+    share_ = share;
 }
 
 std::optional<double> Tempo::rest(double now) const
@@ -238,9 +239,9 @@ std::string restText(double seconds)
     return inputWhole("noch etwa " + std::to_string(std::llround(std::ceil(seconds / 60))) + " min");
 }
 
-ModelRow sprachmodell(const std::optional<SpeechModelDownload>& download, const std::optional<std::string>& configured,
-                      const std::optional<std::string>& selected, const std::string& refused,
-                      std::optional<double> rest)
+ModelRow speechModelRow(const std::optional<SpeechModelDownload>& download,
+                        const std::optional<std::string>& configured, const std::optional<std::string>& selected,
+                        const std::string& refused, std::optional<double> rest)
 {
     ModelRow z;
     z.options = sprachmodelle();

@@ -29,12 +29,12 @@ struct Entry {
 };
 
 // "device", "ndi", "replay" with their labels.
-std::vector<Entry> arten();
+std::vector<Entry> kinds();
 // Any kind but the three is laid out as "device".
 std::string kindForView(const std::string& kind);
 
 // "Standard-Eingang", then "Name (N Kanäle)".
-std::vector<Entry> geraete(const std::vector<AudioDeviceInfo>& devices);
+std::vector<Entry> deviceEntries(const std::vector<AudioDeviceInfo>& devices);
 // "Kanal 1" … "Kanal N".
 std::vector<Entry> channels(int count);
 // The saved source stays first and named while the search did not find it.
@@ -59,18 +59,18 @@ struct Takeover {
 };
 Takeover takeover(bool audioSaved, bool sessionLive, const std::string& failure = {});
 
-using Sprachname = std::function<std::string(const std::string& code)>;
+using LanguageName = std::function<std::string(const std::string& code)>;
 // "auto" first, then the heard languages (and the current one) sorted by name.
 std::vector<Entry> sourceLanguages(const std::vector<SourceLanguage>& audible, const SourceLanguage& source,
-                                   const Sprachname& name);
+                                   const LanguageName& name);
 std::string sermonChoice(bool sourceAuto, const SourceLanguage& source);
 // "Dieser Computer hört": base languages, once each, sorted, joined with ", ".
-std::string audibleText(const std::vector<SourceLanguage>& audible, const Sprachname& name);
+std::string audibleText(const std::vector<SourceLanguage>& audible, const LanguageName& name);
 
 // Said beside the sermon language when this computer does not hear it yet (without a Whisper
 // model it hears English only): the way to the download below. Empty when it hears it.
 std::string sermonHint(const std::vector<SourceLanguage>& audible, const SourceLanguage& source,
-                       const Sprachname& name);
+                       const LanguageName& name);
 
 // The signal row: the orange warning from 10 s of silence on; before that, "Signal liegt an"
 // only once sound came (`heard`), else that none came yet.
@@ -82,22 +82,22 @@ struct Signal {
 Signal signal(double silentSeconds, bool heard = true);
 
 // The listen-in block.
-struct Reinhoeren {
-    bool anInput = false;
+struct Listening {
+    bool onInput = false;
     std::string symbol;
     std::string subtitle;
     std::string percent;
     enum class Notice { no, error, feedback };
     Notice notice = Notice::no;
     std::string noticeText;
-    bool operator==(const Reinhoeren&) const = default;
+    bool operator==(const Listening&) const = default;
 };
-Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>& lanes, const std::string& audioKind,
-                      const NumberFormat& format);
+Listening listening(const ListenStatus& listen, const std::vector<LaneStatus>& lanes, const std::string& audioKind,
+                    const NumberFormat& format);
 
 // A model fetched by name, as its download row shows it (ModelDownload.qml): the choice, the
 // bar while it loads and after, the line beside the bar and the error. The same row serves
-// any model the window downloads; sprachmodell() fills it for the recognizer's.
+// any model the window downloads; speechModelRow() fills it for the recognizer's.
 struct ModelRow {
     std::vector<Entry> options;
     int index = 0;
@@ -140,8 +140,8 @@ std::vector<Entry> sprachmodelle();
 // refusal of the last go, else the download's.
 // `rest`: the seconds left by the pace so far (Tempo), shown beside the percentage. A download
 // the technician stopped, or one an earlier run left unfinished, offers "Fortsetzen".
-ModelRow sprachmodell(const std::optional<SpeechModelDownload>& download, const std::optional<std::string>& configured,
-                      const std::optional<std::string>& selected, const std::string& refused,
-                      std::optional<double> rest = std::nullopt);
+ModelRow speechModelRow(const std::optional<SpeechModelDownload>& download,
+                        const std::optional<std::string>& configured, const std::optional<std::string>& selected,
+                        const std::string& refused, std::optional<double> rest = std::nullopt);
 
 } // namespace kelvane::InputTexts

@@ -19,10 +19,10 @@ InterfaceOutputModel::InterfaceOutputModel(AppModel& m, QObject* parent) : QObje
 {
     for (auto signal : {&AppModel::interfaceSettingsChanged, &AppModel::outputDevicesChanged, &AppModel::statusChanged,
                         &AppModel::audioKindChanged, &AppModel::audioDeviceUIDChanged})
-        connect(&m, signal, this, &InterfaceOutputModel::ausgangChanged);
+        connect(&m, signal, this, &InterfaceOutputModel::outputChanged);
     connect(&m, &AppModel::statusChanged, this, &InterfaceOutputModel::statusChanged);
-    connect(&m, &AppModel::interfaceLinePeaksChanged, this, &InterfaceOutputModel::pegelChanged);
-    connect(&m, &AppModel::statusChanged, this, &InterfaceOutputModel::frageChanged);
+    connect(&m, &AppModel::interfaceLinePeaksChanged, this, &InterfaceOutputModel::levelsChanged);
+    connect(&m, &AppModel::statusChanged, this, &InterfaceOutputModel::questionChanged);
 }
 
 InterfaceOutputModel* InterfaceOutputModel::create(QQmlEngine* engine, QJSEngine*)
@@ -36,34 +36,34 @@ std::int64_t InterfaceOutputModel::channels() const
     return R::deviceChannels(model_.interfaceSettings(), model_.outputDevices());
 }
 
-QVariantMap InterfaceOutputModel::ausgang() const
+QVariantMap InterfaceOutputModel::output() const
 {
     const auto& s = model_.interfaceSettings();
     const auto& devices = model_.outputDevices();
     const auto entries = R::deviceEntries(s, devices);
-    QVariantList geraete;
+    QVariantList deviceList;
     int index = -1;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        geraete << QVariantMap{{"text", outputQ(entries[i].text)}, {"tag", outputQ(entries[i].tag)}};
+        deviceList << QVariantMap{{"text", outputQ(entries[i].text)}, {"tag", outputQ(entries[i].tag)}};
         if (entries[i].tag == s.deviceUID) index = static_cast<int>(i);
     }
     const auto selected = R::selectedDevice(s, devices);
     const auto menu = R::addMenu(s.lines(), model_.status().languages);
     QVariantList add;
     for (const auto& o : menu.languages) add << QVariantMap{{"code", outputQ(o.code)}, {"text", outputQ(o.title)}};
-    return {{"an", s.enabled},
-            {"geraete", geraete},
-            {"geraetIndex", index},
-            {"kanaeleText", selected ? uiText(QString::number(selected->channels) + " Ausgänge") : QString()},
-            {"fehlt", R::deviceMissing(s, devices)},
-            {"fehltText", outputQ(R::missingText(s))},
-            {"standardDa", R::fallbackDevice(devices).has_value()},
-            {"hinzu", add},
-            {"hinzuOriginal", menu.original},
-            {"hinzuAn", menu.enabled()}};
+    return {{"on", s.enabled},
+            {"devices", deviceList},
+            {"deviceIndex", index},
+            {"channelsText", selected ? uiText(QString::number(selected->channels) + " Ausgänge") : QString()},
+            {"missing", R::deviceMissing(s, devices)},
+            {"missingText", outputQ(R::missingText(s))},
+            {"fallbackPresent", R::fallbackDevice(devices).has_value()},
+            {"add", add},
+            {"addOriginal", menu.original},
+            {"addEnabled", menu.enabled()}};
 }
 
-QVariantList InterfaceOutputModel::zeilen() const
+QVariantList InterfaceOutputModel::lines() const
 {
     const auto& s = model_.interfaceSettings();
     const auto lines = s.lines();
@@ -73,32 +73,31 @@ QVariantList InterfaceOutputModel::zeilen() const
     QVariantList rows;
     for (std::size_t row = 0; row < lines.size(); ++row) {
         const auto& line = lines[row];
-        QVariantList sprachen;
+        QVariantList languageList;
         int languageIndex = -1;
         const auto options = R::languageOptions(lines, line.language, model_.status().languages);
         for (std::size_t i = 0; i < options.size(); ++i) {
-            sprachen << QVariantMap{{"text", outputQ(options[i].title)}, {"tag", outputQ(options[i].code)}};
+            languageList << QVariantMap{{"text", outputQ(options[i].title)}, {"tag", outputQ(options[i].code)}};
             if (options[i].code == line.language) languageIndex = static_cast<int>(i);
         }
-        QVariantList kanaele;
+        QVariantList channelList;
         int channelIndex = -1;
         const auto choices = R::channelOptions(n, selected, line.channels);
         for (std::size_t i = 0; i < choices.size(); ++i) {
-            kanaele << QVariantMap{{"text", outputQ(choices[i].title())}, {"tag", outputQ(choices[i].code())}};
+            channelList << QVariantMap{{"text", outputQ(choices[i].title())}, {"tag", outputQ(choices[i].code())}};
             if (choices[i] == line.channels) channelIndex = static_cast<int>(i);
         }
-        rows << QVariantMap{
-            {"code", outputQ(line.language)},
-            {"sprachen", sprachen},
-            {"sprachIndex", languageIndex},
-            {"kanaele", kanaele},
-            {"kanalIndex", channelIndex},
-            {"gain", line.gainDb},
-            {"gainText", outputQ(R::gainText(line.gainDb, format))},
-            {"entfernbar", row > 0},
-            {"original", line.isOriginal()},
-            {"gleichesGeraet", R::sameDeviceWarning(line, s, model_.audioKind(), model_.audioDeviceUID())},
-            {"doppelt", R::duplicateChannelWarning(lines, row, n)}};
+        rows << QVariantMap{{"code", outputQ(line.language)},
+                            {"languages", languageList},
+                            {"languageIndex", languageIndex},
+                            {"channels", channelList},
+                            {"channelIndex", channelIndex},
+                            {"gain", line.gainDb},
+                            {"gainText", outputQ(R::gainText(line.gainDb, format))},
+                            {"removable", row > 0},
+                            {"original", line.isOriginal()},
+                            {"sameDevice", R::sameDeviceWarning(line, s, model_.audioKind(), model_.audioDeviceUID())},
+                            {"duplicate", R::duplicateChannelWarning(lines, row, n)}};
     }
     return rows;
 }
@@ -106,37 +105,37 @@ QVariantList InterfaceOutputModel::zeilen() const
 QVariantMap InterfaceOutputModel::status() const
 {
     const auto& out = model_.status().interfaceOutput;
-    if (!out) return {{"da", false}};
+    if (!out) return {{"present", false}};
     const auto symbol = R::statusSymbol(out->state);
     const auto delay = R::delayText(*out, NumberFormat::ofLocale());
-    return {{"da", true},
+    return {{"present", true},
             // Named as what it is the state of: "aus" beside an empty circle alone read as a
             // radio button without its label.
             {"text", uiText("Ausgabe: " + out->stateText)},
             {"symbol", outputQ(symbol.symbol)},
             {"tone", outputQ(std::string(toString(symbol.tone)))},
-            {"verzoegerung", delay ? outputQ(*delay) : QString()}};
+            {"delay", delay ? outputQ(*delay) : QString()}};
 }
 
-QVariantMap InterfaceOutputModel::pegel() const
+QVariantMap InterfaceOutputModel::levels() const
 {
     QVariantMap out;
     for (const auto& [code, peak] : model_.interfaceLinePeaks())
         out[outputQ(code)] = QVariantMap{{"fill", R::levelFraction(peak)},
-                                         {"rot", R::levelRed(peak)},
-                                         {"zugang", outputQ(R::levelAccessValue(peak))}};
+                                         {"red", R::levelRed(peak)},
+                                         {"access", outputQ(R::levelAccessValue(peak))}};
     return out;
 }
 
-QVariantMap InterfaceOutputModel::frage() const
+QVariantMap InterfaceOutputModel::question() const
 {
-    if (!pending_) return {{"offen", false}};
+    if (!pending_) return {{"open", false}};
     const auto d = R::dialog(*pending_, model_.status().languages);
-    return {{"offen", true},
+    return {{"open", true},
             {"id", outputQ(pending_->id())},
-            {"titel", outputQ(d.heading)},
+            {"title", outputQ(d.heading)},
             {"text", outputQ(d.text)},
-            {"knopf", outputQ(d.button)}};
+            {"button", outputQ(d.button)}};
 }
 
 void InterfaceOutputModel::shown(bool on)
@@ -160,7 +159,7 @@ void InterfaceOutputModel::setPending(std::optional<R::Pending> p)
 {
     if (pending_ == p) return;
     pending_ = std::move(p);
-    Q_EMIT frageChanged();
+    Q_EMIT questionChanged();
 }
 
 void InterfaceOutputModel::setEnabled(bool on)
@@ -169,7 +168,7 @@ void InterfaceOutputModel::setEnabled(bool on)
     if (on && R::needsRoomConfirmation(s.deviceUID, s, model_.outputDevices())) {
         setPending(R::Pending::roomFor(s.deviceUID));
         // The switch stays off: its binding is told again.
-        Q_EMIT ausgangChanged();
+        Q_EMIT outputChanged();
         return;
     }
     commit([on](InterfaceOutputSettings& s) { s.enabled = on; }, false);
@@ -201,7 +200,7 @@ void InterfaceOutputModel::requestLanguage(const QString& codeText, int row, boo
         !R::voiceRunning(code, model_.status().languages, model_.lanes())) {
         setPending(R::Pending::voiceFor(code, adding ? std::nullopt : std::optional<std::size_t>(r)));
         // The picker shows the line's language again until the operator confirms.
-        Q_EMIT ausgangChanged();
+        Q_EMIT outputChanged();
         return;
     }
     const auto n = channels();

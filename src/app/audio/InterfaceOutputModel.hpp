@@ -25,11 +25,11 @@ class InterfaceOutputModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QVariantMap ausgang READ ausgang NOTIFY ausgangChanged)
-    Q_PROPERTY(QVariantList zeilen READ zeilen NOTIFY ausgangChanged)
+    Q_PROPERTY(QVariantMap output READ output NOTIFY outputChanged)
+    Q_PROPERTY(QVariantList lines READ lines NOTIFY outputChanged)
     Q_PROPERTY(QVariantMap status READ status NOTIFY statusChanged)
-    Q_PROPERTY(QVariantMap pegel READ pegel NOTIFY pegelChanged)
-    Q_PROPERTY(QVariantMap frage READ frage NOTIFY frageChanged)
+    Q_PROPERTY(QVariantMap levels READ levels NOTIFY levelsChanged)
+    Q_PROPERTY(QVariantMap question READ question NOTIFY questionChanged)
 
 public:
     explicit InterfaceOutputModel(AppModel& model, QObject* parent = nullptr);
@@ -37,18 +37,18 @@ public:
     // the engine owns it.
     static InterfaceOutputModel* create(QQmlEngine* engine, QJSEngine*);
 
-    QVariantMap ausgang() const;
-    QVariantList zeilen() const;
+    QVariantMap output() const;
+    QVariantList lines() const;
     QVariantMap status() const;
-    // Line language → {fill, red, zugang}.
-    QVariantMap pegel() const;
-    // The open confirmation: {offen, id, titel, text, knopf}.
-    QVariantMap frage() const;
+    // Line language → {fill, red, access}.
+    QVariantMap levels() const;
+    // The open confirmation: {open, id, title, text, button}.
+    QVariantMap question() const;
     const std::optional<InterfaceRouting::Pending>& pending() const { return pending_; }
 
     // The section came on screen (devices read afresh, metering on) or left it.
     Q_INVOKABLE void shown(bool on);
-    Q_INVOKABLE void devicesNewLaden() { model_.refreshOutputDevices(); }
+    Q_INVOKABLE void reloadDevices() { model_.refreshOutputDevices(); }
     Q_INVOKABLE void setEnabled(bool on);
     Q_INVOKABLE void chooseDevice(const QString& uid);
     Q_INVOKABLE void requestLanguage(const QString& code, int row, bool adding);
@@ -64,10 +64,10 @@ public:
     Q_INVOKABLE void cancel();
 
 Q_SIGNALS:
-    void ausgangChanged();
+    void outputChanged();
     void statusChanged();
-    void pegelChanged();
-    void frageChanged();
+    void levelsChanged();
+    void questionChanged();
 
 private:
     // One change of the settings, then its save.

@@ -16,7 +16,7 @@ LevelPicture LevelDisplay::draw(const LevelBallistics& b, double now)
     const double xb = x(picture.barDb);
     if (xb > 0) picture.greenUntil = std::min(yellowFrom, xb);
     if (xb > yellowFrom) picture.yellowUntil = std::min(rotAb, xb);
-    if (xb > rotAb) picture.rotUntil = std::min(1.0, xb);
+    if (xb > rotAb) picture.redUntil = std::min(1.0, xb);
     const double hold = picture.holdDb;
     picture.brandVisible = hold > LevelScale::floorDb;
     picture.markX = x(hold);

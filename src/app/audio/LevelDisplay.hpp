@@ -19,7 +19,7 @@ struct LevelPicture {
     // Where the zones end, as shares of the meter's width; 0 leaves a zone out.
     double greenUntil = 0;
     double yellowUntil = 0;
-    double rotUntil = 0;
+    double redUntil = 0;
     bool brandVisible = false;
     // Left edge of the 2-point marker as a share of the width; the view keeps it inside.
     double markX = 0;

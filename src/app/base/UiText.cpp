@@ -23,7 +23,7 @@ struct UiPatternRule {
     // The fixed words before the first and after the last placeholder: most texts fail on them
     // before the expression runs.
     QString prefix;
-    QString ende;
+    QString suffix;
     // Per captured group its placeholder: 1 … 9, or 0 for %n.
     std::vector<int> seats;
     std::uint16_t lookUp = 0;
@@ -37,26 +37,26 @@ std::optional<UiPatternRule> uiPatternRule(const UiPattern& pattern)
     rule.germanText = pattern.germanText;
     rule.lookUp = pattern.lookUp;
     QString expression;
-    QString fest;
+    QString fixedText;
     for (qsizetype i = 0; i < key.size(); ++i) {
         const QChar next = i + 1 < key.size() ? key[i + 1] : QChar();
         const bool seat = key[i] == u'%' && (next == u'n' || (next >= u'1' && next <= u'9'));
         if (!seat) {
-            fest += key[i];
+            fixedText += key[i];
             continue;
         }
-        if (rule.seats.empty()) rule.prefix = fest;
-        expression += QRegularExpression::escape(fest);
-        rule.fixedCharacters += fest.size();
-        fest.clear();
+        if (rule.seats.empty()) rule.prefix = fixedText;
+        expression += QRegularExpression::escape(fixedText);
+        rule.fixedCharacters += fixedText.size();
+        fixedText.clear();
         // A count is a plain decimal number that fits the plural lookup's int.
         expression += next == u'n' ? QStringLiteral("(0|[1-9][0-9]{0,8})") : QStringLiteral("(.+?)");
         rule.seats.push_back(next == u'n' ? 0 : next.digitValue());
         ++i;
     }
-    expression += QRegularExpression::escape(fest);
-    rule.fixedCharacters += fest.size();
-    rule.ende = fest;
+    expression += QRegularExpression::escape(fixedText);
+    rule.fixedCharacters += fixedText.size();
+    rule.suffix = fixedText;
     // A key of placeholders alone would match every text.
     if (rule.seats.empty() || rule.fixedCharacters == 0) return std::nullopt;
     // A part stays within its line; a text of several lines is worded line by line.
@@ -114,7 +114,7 @@ QString uiTextWhole(const QString& german, int depth);
 std::optional<QString> uiPatternText(const QString& german, int depth)
 {
     for (const UiPatternRule& rule : uiPatternRules()) {
-        if (german.size() <= rule.fixedCharacters || !german.startsWith(rule.prefix) || !german.endsWith(rule.ende))
+        if (german.size() <= rule.fixedCharacters || !german.startsWith(rule.prefix) || !german.endsWith(rule.suffix))
             continue;
         const QRegularExpressionMatch match = rule.expression.match(german);
         if (!match.hasMatch()) continue;

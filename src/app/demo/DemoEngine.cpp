@@ -490,12 +490,12 @@ AppEngine::Task<AsyncStream<AppHistoryState>> DemoEngine::historyWatch()
     co_return std::move(stream);
 }
 
-AppEngine::Task<AppHistoryResult> DemoEngine::schritt(bool rueck)
+AppEngine::Task<AppHistoryResult> DemoEngine::historyStep(bool back)
 {
     std::optional<HistoryEntry> entry;
     try {
         // One co_await per statement (g++ 12 co_await temporaries, CONTRIBUTING.md).
-        if (rueck)
+        if (back)
             entry = co_await history_->undo();
         else
             entry = co_await history_->repeat();
@@ -503,13 +503,13 @@ AppEngine::Task<AppHistoryResult> DemoEngine::schritt(bool rueck)
         entry.reset();
     }
     if (!entry)
-        co_return AppHistoryResult{false, rueck ? "Nichts zum Rückgängigmachen" : "Nichts zum Wiederholen",
+        co_return AppHistoryResult{false, back ? "Nichts zum Rückgängigmachen" : "Nichts zum Wiederholen",
                                    std::nullopt};
-    co_return AppHistoryResult{true, entry->was + (rueck ? " rückgängig gemacht" : " wiederholt"), entry->area};
+    co_return AppHistoryResult{true, entry->was + (back ? " rückgängig gemacht" : " wiederholt"), entry->area};
 }
 
-AppEngine::Task<AppHistoryResult> DemoEngine::rueckgaengig() { co_return co_await schritt(true); }
-AppEngine::Task<AppHistoryResult> DemoEngine::repeat() { co_return co_await schritt(false); }
+AppEngine::Task<AppHistoryResult> DemoEngine::undo() { co_return co_await historyStep(true); }
+AppEngine::Task<AppHistoryResult> DemoEngine::repeat() { co_return co_await historyStep(false); }
 
 // Read-outs.
 

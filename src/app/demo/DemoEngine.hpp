@@ -96,7 +96,7 @@ public:
     Task<void> stopInputMonitor() override;
 
     Task<AsyncStream<AppHistoryState>> historyWatch() override;
-    Task<AppHistoryResult> rueckgaengig() override;
+    Task<AppHistoryResult> undo() override;
     Task<AppHistoryResult> repeat() override;
     // The admin pages' settings in memory, merged by their rules (DemoEngineSettings.cpp).
     Task<std::optional<std::string>> settingsDocument() override;
@@ -111,9 +111,9 @@ public:
 
     Task<std::optional<Bytes>> speakerCards() override;
     Task<AppAnswer> cloneSampleCheck(std::string card, Path file) override;
-    Task<AppAnswer> voiceClone(std::string card, Path file, bool klonen, bool agreed) override;
+    Task<AppAnswer> voiceClone(std::string card, Path file, bool doClone, bool consented) override;
     Task<AppAnswer> cloneDelete(std::string card, std::string voice) override;
-    Task<AppAnswer> clonePreview(std::string voice, std::string sprache) override;
+    Task<AppAnswer> clonePreview(std::string voice, std::string language) override;
     // The demonstration has no input to record from: the button says so.
     Task<AppSampleRecording> sampleRecording() override;
     Task<AppSampleRecording> startSampleRecording() override;
@@ -190,7 +190,7 @@ private:
     void startSettings();
     // Takes the lock; throws what the merge throws, with nothing changed.
     void mergeAdminSettings(const std::string& document);
-    Task<AppHistoryResult> schritt(bool rueck);
+    Task<AppHistoryResult> historyStep(bool back);
     Task<std::optional<AppVideoSpeaker>> videoChange(std::function<void(VideoSpeakerSettings&)> change);
 
     const boost::asio::any_io_executor executor_;

@@ -303,7 +303,7 @@ public:
     // The on-device translator's model, on the operator's go (the status carries its progress).
     void installTranslationModel();
     void setScene(Scene scene);
-    void rueckgaengig();
+    void undo();
     void repeat();
     void historyHintShow(std::string text);
     void refreshLatency();
@@ -317,7 +317,7 @@ public:
     void chooseReplayFile();
     void saveAudioSettings();
     void refreshAudibleLanguages();
-    void setPredigtsprache(const std::string& code);
+    void setSourceLanguage(const std::string& code);
     void setListening(bool on);
     void setListenSource(const std::string& source);
     void setListenVolume(double volume);
@@ -485,7 +485,7 @@ private:
     void scheduleStats();
     void sendInputMeter(bool on);
     void sendNextInputMeter();
-    void historyResultApply(bool ok, const std::string& hinweis);
+    void historyResultApply(bool ok, const std::string& hintText);
     void setMetering(bool& flag, bool on);
     void setStatusSourceAuto(bool automatic);
     static QString q(const std::string& text) { return QString::fromStdString(text); }

@@ -274,9 +274,9 @@ void AppModel::historyHintShow(std::string text)
     });
 }
 
-void AppModel::historyResultApply(bool ok, const std::string& hinweis)
+void AppModel::historyResultApply(bool ok, const std::string& hintText)
 {
-    historyHintShow(historyHintLocalised(hinweis));
+    historyHintShow(historyHintLocalised(hintText));
     if (!ok) {
         platform_->beep();
         return;
@@ -298,9 +298,9 @@ void AppModel::historyResultApply(bool ok, const std::string& hinweis)
     });
 }
 
-void AppModel::rueckgaengig()
+void AppModel::undo()
 {
-    call<AppHistoryResult>([](AppEngine& e) { return e.historyEngine().rueckgaengig(); },
+    call<AppHistoryResult>([](AppEngine& e) { return e.historyEngine().undo(); },
                            [](AppModel& m, std::exception_ptr error, AppHistoryResult result) {
                                if (error) result = AppHistoryResult{false, "Nichts zum Rückgängigmachen", {}};
                                m.historyResultApply(result.ok, result.hint);

@@ -108,7 +108,7 @@ void AppModel::setStatusSourceAuto(bool automatic)
     Q_EMIT statusChanged();
 }
 
-void AppModel::setPredigtsprache(const std::string& code)
+void AppModel::setSourceLanguage(const std::string& code)
 {
     // A choice not on disk puts the picker back to the language that was in use.
     auto outcome = [source = source_, automatic = status_.sourceAuto](AppModel& m, std::exception_ptr error) {
@@ -119,7 +119,7 @@ void AppModel::setPredigtsprache(const std::string& code)
     if (code == "auto") {
         const SourceLanguage language = source_.autoCapable() ? source_ : SourceLanguage::de();
         setStatusSourceAuto(true);
-        run([code = language.rawValue](AppEngine& e) { return e.serviceEngine().setPredigtsprache(code, true); },
+        run([code = language.rawValue](AppEngine& e) { return e.serviceEngine().setSourceLanguage(code, true); },
             outcome);
         return;
     }
@@ -127,7 +127,7 @@ void AppModel::setPredigtsprache(const std::string& code)
     if (!language) return;
     assign(source_, *language, &AppModel::sourceChanged);
     setStatusSourceAuto(false);
-    run([code = language->rawValue](AppEngine& e) { return e.serviceEngine().setPredigtsprache(code, false); },
+    run([code = language->rawValue](AppEngine& e) { return e.serviceEngine().setSourceLanguage(code, false); },
         outcome);
 }
 

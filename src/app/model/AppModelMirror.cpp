@@ -16,8 +16,8 @@ void AppModel::applyStatus(const SessionInfo& info)
         statusSeen_ && (info.audioInputName != status_.audioInputName || info.audioInputKind != status_.audioInputKind);
     // A recognizer model just installed changes what this computer hears: the input page's
     // list and its hint follow at once, not at the next start.
-    const auto installiert = [](const SessionInfo& s) { return s.modelDownload && s.modelDownload->installed; };
-    const bool modelNew = installiert(info) && !installiert(status_);
+    const auto hasModel = [](const SessionInfo& s) { return s.modelDownload && s.modelDownload->installed; };
+    const bool modelNew = hasModel(info) && !hasModel(status_);
     statusSeen_ = true;
     assign(status_, info, &AppModel::statusChanged);
     if (inputSwitched) reloadAudioInput();

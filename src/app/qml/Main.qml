@@ -20,9 +20,9 @@ ApplicationWindow {
     // technician's own requests (Fenster zeigen, Einstellungen …) always bring it, as large as
     // it was: show() would make a maximised window normal again.
     property int lastVisibility: Window.Windowed
-    onVisibilityChanged: neu => {
-        if (neu === Window.Windowed || neu === Window.Maximized || neu === Window.FullScreen)
-            mainWindow.lastVisibility = neu
+    onVisibilityChanged: newVisibility => {
+        if (newVisibility === Window.Windowed || newVisibility === Window.Maximized || newVisibility === Window.FullScreen)
+            mainWindow.lastVisibility = newVisibility
     }
     function raiseWindow(activate) {
         if (!mainWindow.visible || mainWindow.visibility === Window.Minimized)
@@ -66,7 +66,7 @@ ApplicationWindow {
 
     menuBar: MenuBar {
         Menu {
-            id: programmMenu
+            id: programMenu
             objectName: "programmMenu"
             title: qsTranslate("Kelvane", "Programm")
             Action {

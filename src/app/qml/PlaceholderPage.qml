@@ -15,7 +15,7 @@ Item {
         }
         // The product edition offers the interface language on its connections page.
         AppLanguageGroup {
-            sprache: Sprache
+            languageModel: AppLanguageModel
             visible: placeholder.page === "verbindungen" && Shell.kanzelfunk
             Layout.fillWidth: true
             Layout.topMargin: Theme.largeSpace

@@ -9,20 +9,20 @@ Rectangle {
     id: sidebar
     color: Qt.darker(palette.window, Theme.sidebarDarker)
 
-    function zeile(item, name) {
+    function rowFor(item, name) {
         if (item.objectName === "sidebar_" + name) return item
         for (let i = 0; i < item.children.length; ++i) {
-            const found = zeile(item.children[i], name)
+            const found = rowFor(item.children[i], name)
             if (found) return found
         }
         return null
     }
-    function go(von, steps) {
-        const target = Navigation.neighbour(von, steps)
+    function go(origin, steps) {
+        const target = Navigation.neighbour(origin, steps)
         if (target === "") return
         // The focus moves first: the row it leaves stops being a Tab stop once it is no longer
         // selected.
-        const item = sidebar.zeile(rowList, target)
+        const item = sidebar.rowFor(rowList, target)
         if (item) item.forceActiveFocus(Qt.TabFocusReason)
         Navigation.page = target
     }
@@ -92,7 +92,7 @@ Rectangle {
                     model: Navigation.sections
                     delegate: ColumnLayout {
                         id: group
-                        // {group, pages: [{name, titel, symbol, colour}]}
+                        // {group, pages: [{name, title, symbol, colour}]}
                         required property var modelData
                         required property int index
                         spacing: 0
@@ -113,7 +113,7 @@ Rectangle {
                                 focusPolicy: highlighted ? Qt.StrongFocus : Qt.ClickFocus
                                 Keys.onUpPressed: sidebar.go(modelData.name, -1) // qmllint disable unqualified
                                 Keys.onDownPressed: sidebar.go(modelData.name, 1) // qmllint disable unqualified
-                                Accessible.name: modelData.titel
+                                Accessible.name: modelData.title
                                 // Inside the row: on the selected row the highlight would hide it.
                                 FocusFrame {
                                     an: entry.visualFocus
@@ -129,7 +129,7 @@ Rectangle {
                                         colour: entry.modelData.colour
                                         size: Theme.sidebarTile
                                     }
-                                    Label { text: entry.modelData.titel; Layout.fillWidth: true; elide: Text.ElideRight }
+                                    Label { text: entry.modelData.title; Layout.fillWidth: true; elide: Text.ElideRight }
                                 }
                             }
                         }

@@ -10,7 +10,7 @@ file(GLOB_RECURSE kelvane_qml_resources CONFIGURE_DEPENDS RELATIVE ${kelvane_qml
 foreach(file IN LISTS kelvane_qml_files kelvane_qml_resources)
   set_source_files_properties(${kelvane_qml_dir}/${file} PROPERTIES QT_RESOURCE_ALIAS ${file})
 endforeach()
-set_source_files_properties(${kelvane_qml_dir}/Theme.qml ${kelvane_qml_dir}/components/PegelTakt.qml PROPERTIES
+set_source_files_properties(${kelvane_qml_dir}/Theme.qml ${kelvane_qml_dir}/components/LevelPacer.qml PROPERTIES
   QT_QML_SINGLETON_TYPE TRUE)
 list(TRANSFORM kelvane_qml_files PREPEND ${kelvane_qml_dir}/)
 list(TRANSFORM kelvane_qml_resources PREPEND ${kelvane_qml_dir}/)

@@ -22,9 +22,9 @@ std::optional<AppLanguage> appLanguageFromRawValue(std::string_view raw)
     return std::nullopt;
 }
 
-std::string appLanguageRawValue(AppLanguage sprache)
+std::string appLanguageRawValue(AppLanguage chosen)
 {
-    switch (sprache) {
+    switch (chosen) {
     case AppLanguage::system: return "system";
     case AppLanguage::de: return "de";
     case AppLanguage::en: return "en";
@@ -32,9 +32,9 @@ std::string appLanguageRawValue(AppLanguage sprache)
     return "system";
 }
 
-QString appLanguageLabel(AppLanguage sprache)
+QString appLanguageLabel(AppLanguage chosen)
 {
-    switch (sprache) {
+    switch (chosen) {
     case AppLanguage::system: return uiText(QT_TRANSLATE_NOOP("Kelvane", "Wie das System"));
     // The languages' own names read the same in every language.
     case AppLanguage::de: return "Deutsch";
@@ -47,17 +47,17 @@ AppLanguage appLanguageSaved(const UserDefaults& defaults)
 {
     auto text = defaults.text(appLanguageKey);
     if (!text) return AppLanguage::system;
-    auto sprache = appLanguageFromRawValue(*text);
-    return sprache && *sprache != AppLanguage::system ? *sprache : AppLanguage::system;
+    auto chosen = appLanguageFromRawValue(*text);
+    return chosen && *chosen != AppLanguage::system ? *chosen : AppLanguage::system;
 }
 
-void appLanguageSave(AppLanguage sprache, UserDefaults& defaults)
+void appLanguageSave(AppLanguage chosen, UserDefaults& defaults)
 {
-    defaults.set(appLanguageKey, appLanguageRawValue(sprache));
-    if (sprache == AppLanguage::system)
+    defaults.set(appLanguageKey, appLanguageRawValue(chosen));
+    if (chosen == AppLanguage::system)
         defaults.remove(appLanguagesKey);
     else
-        defaults.set(appLanguagesKey, appLanguageRawValue(sprache));
+        defaults.set(appLanguagesKey, appLanguageRawValue(chosen));
 }
 
 std::vector<std::string> systemLanguageOrder()
@@ -90,9 +90,9 @@ std::string bestLocalization(const std::vector<std::string>& order)
     return "de";
 }
 
-std::string appLanguageEffectiveCode(AppLanguage sprache, const std::vector<std::string>& systemOrder)
+std::string appLanguageEffectiveCode(AppLanguage chosen, const std::vector<std::string>& systemOrder)
 {
-    switch (sprache) {
+    switch (chosen) {
     case AppLanguage::de: return "de";
     case AppLanguage::en: return "en";
     case AppLanguage::system: return bestLocalization(systemOrder);
@@ -164,7 +164,7 @@ AppLanguageModel::AppLanguageModel(UserDefaultsPtr defaults, std::string running
     if (model_) connect(model_, &AppModel::sessionLiveChanged, this, &AppLanguageModel::dialogTextChanged);
 }
 
-QString AppLanguageModel::wahl() const { return QString::fromStdString(appLanguageRawValue(choice_)); }
+QString AppLanguageModel::choice() const { return QString::fromStdString(appLanguageRawValue(choice_)); }
 
 QStringList AppLanguageModel::labels() const
 {
@@ -176,11 +176,11 @@ QStringList AppLanguageModel::rawValues() const { return {"system", "de", "en"};
 
 void AppLanguageModel::setChoice(const QString& raw)
 {
-    auto sprache = appLanguageFromRawValue(raw.toStdString());
-    if (!sprache || *sprache == choice_) return;
-    choice_ = *sprache;
+    auto chosen = appLanguageFromRawValue(raw.toStdString());
+    if (!chosen || *chosen == choice_) return;
+    choice_ = *chosen;
     appLanguageSave(choice_, *defaults_);
-    Q_EMIT wahlChanged();
+    Q_EMIT choiceChanged();
     if (hintVisible()) setRestartAsk(true);
 }
 

@@ -36,19 +36,19 @@ inline constexpr const char* appLanguageKey = "KF.appSprache";
 inline constexpr const char* appLanguagesKey = "AppleLanguages";
 
 std::optional<AppLanguage> appLanguageFromRawValue(std::string_view raw);
-std::string appLanguageRawValue(AppLanguage sprache);
+std::string appLanguageRawValue(AppLanguage chosen);
 // "Wie das System" (translated), "Deutsch", "English".
-QString appLanguageLabel(AppLanguage sprache);
+QString appLanguageLabel(AppLanguage chosen);
 // The stored choice; any other text or none reads as system.
 AppLanguage appLanguageSaved(const UserDefaults& defaults);
 // Stores the choice and, for de and en, the application's own language order; system removes it.
-void appLanguageSave(AppLanguage sprache, UserDefaults& defaults);
+void appLanguageSave(AppLanguage chosen, UserDefaults& defaults);
 // The system's language order: LANGUAGE, then LC_ALL, LC_MESSAGES, LANG, else Qt's list.
 std::vector<std::string> systemLanguageOrder();
 // The translation that fits the order best ("de" or "en"); "de" when none fits.
 std::string bestLocalization(const std::vector<std::string>& order);
 // The code the application runs in after a restart with this choice.
-std::string appLanguageEffectiveCode(AppLanguage sprache, const std::vector<std::string>& systemOrder);
+std::string appLanguageEffectiveCode(AppLanguage chosen, const std::vector<std::string>& systemOrder);
 // The code a launch picks: the application's own order when stored and the edition offers the
 // choice (`ownChoice`), else the system's. The church edition offers none, so a choice the
 // product edition stored on this computer does not reach it.
@@ -93,12 +93,12 @@ private:
 // The language group's state for QML.
 class AppLanguageModel : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(Sprache)
+    QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QString wahl READ wahl WRITE setChoice NOTIFY wahlChanged)
+    Q_PROPERTY(QString choice READ choice WRITE setChoice NOTIFY choiceChanged)
     Q_PROPERTY(QStringList labels READ labels CONSTANT)
     Q_PROPERTY(QStringList rawValues READ rawValues CONSTANT)
-    Q_PROPERTY(bool hintVisible READ hintVisible NOTIFY wahlChanged)
+    Q_PROPERTY(bool hintVisible READ hintVisible NOTIFY choiceChanged)
     Q_PROPERTY(bool restartAsk READ restartAsk WRITE setRestartAsk NOTIFY restartAskChanged)
     Q_PROPERTY(QString dialogText READ dialogText NOTIFY dialogTextChanged)
 
@@ -114,7 +114,7 @@ public:
                      std::function<std::vector<std::string>()> systemOrder = {}, QObject* parent = nullptr);
     ~AppLanguageModel() override;
 
-    QString wahl() const;
+    QString choice() const;
     // A picker change: stores it, and asks for the restart when the language would change.
     void setChoice(const QString& raw);
     QStringList labels() const;
@@ -127,7 +127,7 @@ public:
     Q_INVOKABLE void newStart();
 
 Q_SIGNALS:
-    void wahlChanged();
+    void choiceChanged();
     void restartAskChanged();
     void dialogTextChanged();
 

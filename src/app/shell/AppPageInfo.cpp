@@ -11,11 +11,11 @@ namespace kelvane {
 
 namespace {
 
-// One page's navigation entry: a row of KELVANE_APP_PAGES without its name.
+// One page's navigation entry: a row of KELVANE_APP_PAGES without its name and raw value.
 struct AppPageEntry {
     // The page's view below pages/ ("SpeakerCardsPage.qml"), named apart from the raw value.
     const char* file;
-    const char* titel;
+    const char* title;
     const char* symbol;
     QColor colour;
     AppPageGroup group;
@@ -23,7 +23,7 @@ struct AppPageEntry {
     // The Kanzelfunk edition's description where it differs; none: description.
     const char* descriptionKanzelfunk = nullptr;
     bool onlyKanzelfunk = false;
-    std::vector<std::string> suchbegriffe;
+    std::vector<std::string> searchWords;
 };
 
 // The platform's standard colours of those names, in sRGB.
@@ -39,7 +39,7 @@ const QColor pageSlate = QColor::fromRgbF(0.38f, 0.38f, 0.42f);
 
 const std::array<AppPageEntry, appPageCount>& appPageEntries()
 {
-#define KELVANE_APP_PAGE_Entry(name, ...) AppPageEntry{__VA_ARGS__},
+#define KELVANE_APP_PAGE_Entry(name, raw, ...) AppPageEntry{__VA_ARGS__},
     static const std::array<AppPageEntry, appPageCount> entries{KELVANE_APP_PAGES(KELVANE_APP_PAGE_Entry)};
 #undef KELVANE_APP_PAGE_Entry
     return entries;
@@ -61,7 +61,7 @@ std::string appPageRawValue(AppPage page)
     return std::string(json::EnumNames<AppPage>::table[static_cast<std::size_t>(page)].second);
 }
 
-QString appPageTitle(AppPage page) { return uiText(appPageEntry(page).titel); }
+QString appPageTitle(AppPage page) { return uiText(appPageEntry(page).title); }
 std::string appPageSymbol(AppPage page) { return appPageEntry(page).symbol; }
 std::string appPageFile(AppPage page) { return appPageEntry(page).file; }
 QColor appPageColour(AppPage page) { return appPageEntry(page).colour; }
@@ -73,7 +73,7 @@ QString appPageDescription(AppPage page, bool kanzelfunk)
     return uiText(kanzelfunk && entry.descriptionKanzelfunk ? entry.descriptionKanzelfunk : entry.description);
 }
 
-std::vector<std::string> appPageSuchbegriffe(AppPage page) { return appPageEntry(page).suchbegriffe; }
+std::vector<std::string> appPageSearchWords(AppPage page) { return appPageEntry(page).searchWords; }
 
 std::vector<AppPage> appPagesVisible(bool kanzelfunk)
 {
@@ -112,7 +112,7 @@ std::vector<std::string> appPageSuchstuecke(const QString& query)
 bool appPageFits(AppPage page, const std::vector<std::string>& pieces, bool kanzelfunk)
 {
     QStringList texts{appPageTitle(page), appPageDescription(page, kanzelfunk)};
-    const auto words = appPageSuchbegriffe(page);
+    const auto words = appPageSearchWords(page);
     for (const auto& word : words) texts << QString::fromStdString(word);
     for (const auto& word : words) texts << uiText(word);
     std::string joined;

@@ -32,7 +32,7 @@ std::string appPageSymbol(AppPage page);
 std::string appPageFile(AppPage page);
 QColor appPageColour(AppPage page);
 QString appPageDescription(AppPage page, bool kanzelfunk);
-std::vector<std::string> appPageSuchbegriffe(AppPage page);
+std::vector<std::string> appPageSearchWords(AppPage page);
 AppPageGroup appPageGroup(AppPage page);
 
 // Every page in sidebar order; those marked onlyKanzelfunk only in the Kanzelfunk edition.

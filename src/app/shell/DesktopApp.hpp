@@ -45,7 +45,7 @@ public:
     ShellController& shell() { return *shell_; }
     AppDelegate& delegate() { return *delegate_; }
     TrayMenu& tray() { return *tray_; }
-    AppLanguageModel& sprache() { return *language_; }
+    AppLanguageModel& languageModel() { return *language_; }
     QQmlApplicationEngine& qml() { return *qml_; }
     QQuickWindow* mainWindow() const;
     QQuickWindow* logWindow() const;

@@ -179,9 +179,9 @@ ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executo
     // The account and online sending run in the Kanzelfunk edition only.
     if (Edition::isKanzelfunkEdition()) {
         const fs::path dir = request.dataDir ? *request.dataDir : AppPaths::supportDirectory();
-        auto konto = AccountServices::create(session, AccountServices::programOptions(dir, keychain));
-        engine->setAccountServices(konto);
-        boost::asio::co_spawn(session->strand(), konto->start(), boost::asio::detached);
+        auto accountServices = AccountServices::create(session, AccountServices::programOptions(dir, keychain));
+        engine->setAccountServices(accountServices);
+        boost::asio::co_spawn(session->strand(), accountServices->start(), boost::asio::detached);
     }
     return {engine, false, engine};
 }

@@ -15,8 +15,8 @@ QString groupName(AppPageGroup group)
 {
     switch (group) {
     case AppPageGroup::operation: return "betrieb";
-    case AppPageGroup::ton: return "ton";
-    case AppPageGroup::verbindungen: return "verbindungen";
+    case AppPageGroup::audio: return "ton";
+    case AppPageGroup::connections: return "verbindungen";
     case AppPageGroup::help: return "hilfe";
     }
     return {};
@@ -75,7 +75,7 @@ QVariantList Navigation::sections() const
     const auto hits = hit();
     QVariantList list;
     for (AppPageGroup group :
-         {AppPageGroup::operation, AppPageGroup::ton, AppPageGroup::verbindungen, AppPageGroup::help}) {
+         {AppPageGroup::operation, AppPageGroup::audio, AppPageGroup::connections, AppPageGroup::help}) {
         QVariantList pages;
         for (AppPage page : hits)
             if (appPageGroup(page) == group) pages << pageInfo(QString::fromStdString(appPageRawValue(page)));
@@ -96,10 +96,10 @@ QVariantMap Navigation::pageInfo(const QString& name) const
     auto page = appPageFromRawValue(name.toStdString());
     if (!page) return {};
     return {{"name", name},
-            {"titel", appPageTitle(*page)},
+            {"title", appPageTitle(*page)},
             {"symbol", QString::fromStdString(appPageSymbol(*page))},
             {"colour", appPageColour(*page)},
-            {"beschreibung", appPageDescription(*page, kanzelfunk_)}};
+            {"description", appPageDescription(*page, kanzelfunk_)}};
 }
 
 QString Navigation::pageFile(const QString& name) const

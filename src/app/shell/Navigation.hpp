@@ -36,7 +36,7 @@ class Navigation : public QObject {
     Q_PROPERTY(QString searchText READ searchText WRITE setSearch NOTIFY searchTextChanged)
     // The header shows only while the search is empty.
     Q_PROPERTY(bool headerVisible READ headerVisible NOTIFY searchTextChanged)
-    // [{group, pages: [{name, titel, symbol, colour, beschreibung}]}], only groups with hits.
+    // [{group, pages: [{name, title, symbol, colour, description}]}], only groups with hits.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY searchTextChanged)
     // "Keine Treffer für „…“" while the search has no hit, else empty.
     Q_PROPERTY(QString noHitText READ noHitText NOTIFY searchTextChanged)
@@ -72,7 +72,7 @@ public:
     bool setupChecksAddresses() const { return page_ && *page_ != AppPage::status; }
     // The status page's shortcuts: they select the page directly and leave the search as it is.
     Q_INVOKABLE void openQR() { selectPage(AppPage::qr); }
-    Q_INVOKABLE void openConnections() { selectPage(AppPage::verbindungen); }
+    Q_INVOKABLE void openConnections() { selectPage(AppPage::connections); }
     Q_INVOKABLE void openInput() { selectPage(AppPage::input); }
 
     // The sidebar's arrow keys: the listed page `steps` rows after (or before) `name`, in the

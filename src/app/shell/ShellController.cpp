@@ -92,7 +92,7 @@ bool ShellController::textStep(QObject* focusItem, bool redo)
 bool ShellController::undo(QObject* focusItem)
 {
     if (textStep(focusItem, false)) return true;
-    if (model_) model_->rueckgaengig();
+    if (model_) model_->undo();
     return false;
 }
 
@@ -109,7 +109,7 @@ void ShellController::openLog() { Q_EMIT logWindowRequested(); }
 
 void ShellController::openSettings()
 {
-    if (model_) model_->setPageWish(AppPage::verbindungen);
+    if (model_) model_->setPageWish(AppPage::connections);
     Q_EMIT mainWindowRequested(true);
 }
 

@@ -13,7 +13,7 @@ DayLanguagesModel::DayLanguagesModel(AppModel& model, QObject* parent) : QObject
 {
     connect(&model_, &AppModel::statusChanged, this, &DayLanguagesModel::compareWithStatus);
     connect(&model_, &AppModel::sourceChanged, this, &DayLanguagesModel::rowsChanged);
-    connect(&model_, &AppModel::changeFailuresChanged, this, &DayLanguagesModel::fehlerChanged);
+    connect(&model_, &AppModel::changeFailuresChanged, this, &DayLanguagesModel::failureChanged);
     reload();
 }
 

@@ -31,7 +31,7 @@ class DayLanguagesModel : public QObject {
     // "3 von 11 Sprachen angeboten", in the interface language.
     Q_PROPERTY(QString summary READ summary NOTIFY rowsChanged)
     // Why the last choice was not taken; empty once one is.
-    Q_PROPERTY(QString fehler READ fehler NOTIFY fehlerChanged)
+    Q_PROPERTY(QString failure READ failure NOTIFY failureChanged)
 
 public:
     explicit DayLanguagesModel(AppModel& model, QObject* parent = nullptr);
@@ -43,14 +43,14 @@ public:
 
     QVariantList rows() const;
     QString summary() const;
-    QString fehler() const { return QString::fromStdString(model_.changeFailure("sprachen")); }
+    QString failure() const { return QString::fromStdString(model_.changeFailure("sprachen")); }
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE void setOffered(const QString& code, bool offered);
 
 Q_SIGNALS:
     void rowsChanged();
-    void fehlerChanged();
+    void failureChanged();
 
 private:
     void take(std::vector<Language> languages);

@@ -39,7 +39,7 @@ LivePageModel::LivePageModel(AppModel& model, QObject* parent)
         updateBar();
         if (model_.status().systemHints != hints_) {
             hints_ = model_.status().systemHints;
-            Q_EMIT hinweiseChanged();
+            Q_EMIT hintsChanged();
         }
         updatePartial();
         const auto& recognizer = model_.status().recognizer;
@@ -216,7 +216,7 @@ QString LivePageModel::partialText() const
     return own ? liveQ(partial_.text) : liveData(partial_.text);
 }
 
-QStringList LivePageModel::hinweise() const
+QStringList LivePageModel::hints() const
 {
     QStringList out;
     // The engine's own lines, each naming a device, a file or an error: no texts to look up.

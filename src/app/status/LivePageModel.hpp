@@ -43,7 +43,7 @@ class LivePageModel : public QObject {
     Q_PROPERTY(bool endAsk READ endAsk NOTIFY endAskChanged)
     // What failed and is not mended (a microphone pulled out, a store not written), as the
     // status page lists it.
-    Q_PROPERTY(QStringList hinweise READ hinweise NOTIFY hinweiseChanged)
+    Q_PROPERTY(QStringList hints READ hints NOTIFY hintsChanged)
 
 public:
     explicit LivePageModel(AppModel& model, QObject* parent = nullptr);
@@ -57,7 +57,7 @@ public:
     const std::vector<LiveTexts::Choice>& choices() const { return choices_; }
 
     QVariantMap bar() const;
-    QStringList hinweise() const;
+    QStringList hints() const;
     int sceneIndex() const;
     QStringList sceneLabels() const;
     QString sourceLine() const;
@@ -105,7 +105,7 @@ Q_SIGNALS:
     void meanDelayChanged();
     void sentencesChanged();
     void endAskChanged();
-    void hinweiseChanged();
+    void hintsChanged();
 
 private:
     std::vector<std::string> hints_;

@@ -479,7 +479,7 @@ QVariantMap StatusPageModel::online() const
             {"dot", statusTone(online_.dot)},
             {"text", statusQ(online_.text)},
             {"explanation", statusQ(StatusTexts::onlineExplanation(std::string(OnlineTunnel::address)))},
-            {"fehler", statusQ(model_.changeFailure("online"))}};
+            {"error", statusQ(model_.changeFailure("online"))}};
 }
 
 QVariantMap StatusPageModel::network() const
@@ -574,16 +574,16 @@ QVariantMap StatusPageModel::noTranslation() const
 QVariantMap StatusPageModel::onDevice() const
 {
     if (!onDevice_) return {{"shown", false}};
-    const auto row = StatusTexts::uebersetzungsmodell(*onDevice_);
+    const auto row = StatusTexts::translationModelRow(*onDevice_);
     auto map = modelRowVariant(row.row);
-    map["knopf"] = statusQ(row.row.button);
+    map["button"] = statusQ(row.row.button);
     // The time left by the download's pace so far, as the speech model's row gives it.
     if (auto rest = translationTempo_.rest(model_.clock().sinceReferenceDate()); rest && onDevice_->download.running)
         map["text"] = QString::fromStdString(row.row.text + " \u00b7 " + InputTexts::restText(*rest));
     map.insert({{"shown", true},
-                {"modelle", QString::fromStdString(row.models)},
-                {"ladbar", row.loadable},
-                {"hinweis", QString::fromStdString(row.hinweis)}});
+                {"models", QString::fromStdString(row.models)},
+                {"loadable", row.loadable},
+                {"hint", QString::fromStdString(row.hint)}});
     return map;
 }
 

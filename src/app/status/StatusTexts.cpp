@@ -471,9 +471,9 @@ std::optional<RecognitionHint> recognitionHint(const std::optional<RecognizerSta
                            missingModelCode(*recognizer->problem).has_value()};
 }
 
-Uebersetzungsmodell uebersetzungsmodell(const OnDeviceTranslatorStatus& s)
+TranslationModelRow translationModelRow(const OnDeviceTranslatorStatus& s)
 {
-    Uebersetzungsmodell row;
+    TranslationModelRow row;
     std::string names;
     for (const auto& name : s.installed) names += (names.empty() ? "" : ", ") + name;
     if (!names.empty())
@@ -504,7 +504,7 @@ Uebersetzungsmodell uebersetzungsmodell(const OnDeviceTranslatorStatus& s)
         z.error = d.name + " nicht geladen: " + *d.error;
     else if (d.installed)
         z.text = d.name + " geladen";
-    row.hinweis = s.problem.value_or("");
+    row.hint = s.problem.value_or("");
     return row;
 }
 

@@ -247,7 +247,7 @@ std::optional<TranslationHint> translationHint(const std::vector<LanguageStatus>
 
 // The on-device translator's model as the live page shows it: the speech model's download row
 // (its one choice the model the button fetches) and what only a translation model has.
-struct Uebersetzungsmodell {
+struct TranslationModelRow {
     // "Installiert: …", else what is offered, else that there is nothing.
     std::string models;
     // The model the button fetches (else the first installed); empty when there is none.
@@ -256,10 +256,10 @@ struct Uebersetzungsmodell {
     bool loadable = false;
     InputTexts::ModelRow row;
     // What the translator reports of a model it cannot use.
-    std::string hinweis;
-    bool operator==(const Uebersetzungsmodell&) const = default;
+    std::string hint;
+    bool operator==(const TranslationModelRow&) const = default;
 };
-Uebersetzungsmodell uebersetzungsmodell(const OnDeviceTranslatorStatus& status);
+TranslationModelRow translationModelRow(const OnDeviceTranslatorStatus& status);
 
 // Voice checklist.
 

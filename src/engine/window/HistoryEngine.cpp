@@ -9,7 +9,7 @@ HistoryEngine::Task<AsyncStream<AppHistoryState>> HistoryEngine::historyWatch()
     co_return std::move(stream);
 }
 
-HistoryEngine::Task<AppHistoryResult> HistoryEngine::rueckgaengig()
+HistoryEngine::Task<AppHistoryResult> HistoryEngine::undo()
 {
     co_return AppHistoryResult{false, "Nichts zum Rückgängigmachen", std::nullopt};
 }

@@ -37,7 +37,7 @@ public:
 
     // The default stream ends at once.
     virtual Task<AsyncStream<AppHistoryState>> historyWatch();
-    virtual Task<AppHistoryResult> rueckgaengig();
+    virtual Task<AppHistoryResult> undo();
     virtual Task<AppHistoryResult> repeat();
 };
 

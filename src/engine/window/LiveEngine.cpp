@@ -709,7 +709,7 @@ LiveEngine::Task<void> LiveEngine::AudioRole::saveAudioSettings(AppAudioSettings
     co_await core_.mergeSettings(audioSettingsDocument(settings), "Eingang nicht übernommen: ");
 }
 
-LiveEngine::Task<void> LiveEngine::ServiceRole::setPredigtsprache(std::string code, bool automatic)
+LiveEngine::Task<void> LiveEngine::ServiceRole::setSourceLanguage(std::string code, bool automatic)
 {
     auto document = sourceLanguageDocument(code, automatic);
     if (!document) co_return;

@@ -198,7 +198,7 @@ private:
         Task<std::vector<Language>> dayLanguages() override;
         Task<void> offerLanguages(std::vector<std::string> codes) override;
         Task<void> restoreSourceLanguage(SourceLanguage source) override;
-        Task<void> setPredigtsprache(std::string code, bool automatic) override;
+        Task<void> setSourceLanguage(std::string code, bool automatic) override;
         Task<void> cancelTranslationModel() override;
 
     private:
@@ -230,7 +230,7 @@ private:
     public:
         explicit HistoryRole(LiveEngine& core) : core_(core) {}
         Task<AsyncStream<AppHistoryState>> historyWatch() override;
-        Task<AppHistoryResult> rueckgaengig() override;
+        Task<AppHistoryResult> undo() override;
         Task<AppHistoryResult> repeat() override;
 
     private:

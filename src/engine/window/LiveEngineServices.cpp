@@ -52,10 +52,7 @@ LiveEngine::Task<AsyncStream<AppHistoryState>> LiveEngine::HistoryRole::historyW
     co_return std::move(stream);
 }
 
-LiveEngine::Task<AppHistoryResult> LiveEngine::HistoryRole::rueckgaengig()
-{
-    co_return co_await core_.historyStep(true);
-}
+LiveEngine::Task<AppHistoryResult> LiveEngine::HistoryRole::undo() { co_return co_await core_.historyStep(true); }
 
 LiveEngine::Task<AppHistoryResult> LiveEngine::HistoryRole::repeat() { co_return co_await core_.historyStep(false); }
 

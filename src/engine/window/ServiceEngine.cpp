@@ -3,7 +3,7 @@
 namespace kelvane {
 
 ServiceEngine::Task<void> ServiceEngine::keepLanguage(std::string) { co_return; }
-ServiceEngine::Task<void> ServiceEngine::setPredigtsprache(std::string, bool) { co_return; }
+ServiceEngine::Task<void> ServiceEngine::setSourceLanguage(std::string, bool) { co_return; }
 ServiceEngine::Task<void> ServiceEngine::restoreSourceLanguage(SourceLanguage) { co_return; }
 ServiceEngine::Task<void> ServiceEngine::restoreSpeakerMode(std::string) { co_return; }
 ServiceEngine::Task<void> ServiceEngine::installTranslationModel() { co_return; }

@@ -32,7 +32,7 @@ public:
     virtual Task<void> keepLanguage(std::string code);
     // The sermon language as the operator chooses it; `automatic` lets the recogniser switch
     // between German and English. A code that is no source language changes nothing.
-    virtual Task<void> setPredigtsprache(std::string code, bool automatic);
+    virtual Task<void> setSourceLanguage(std::string code, bool automatic);
     // What a resumed service had: the sermon language and the speaker mode.
     virtual Task<void> restoreSourceLanguage(SourceLanguage source);
     virtual Task<void> restoreSpeakerMode(std::string mode);

@@ -43,7 +43,7 @@ struct AudioPageScene : DemoPageScene {
     }
 
     // The session offers English and French with voices, Arabic as text only.
-    void sprachen()
+    void offerLanguages()
     {
         SessionInfo s = model->status();
         s.languages = {language("de", "Deutsch", false, std::nullopt), language("en", "English", true, true),
@@ -53,12 +53,12 @@ struct AudioPageScene : DemoPageScene {
     }
 
     InputPageModel& inputCard() { return page.singleton<InputPageModel>("InputPageModel"); }
-    InterfaceOutputModel& ausgang() { return page.singleton<InterfaceOutputModel>("InterfaceOutputModel"); }
+    InterfaceOutputModel& outputModel() { return page.singleton<InterfaceOutputModel>("InterfaceOutputModel"); }
 
     // Eight channels, three languages: English 1/2, French 3/4, the original sound on 5.
     void threeLanguages()
     {
-        auto& a = ausgang();
+        auto& a = outputModel();
         a.chooseDevice("demo-interface");
         a.setEnabled(true);
         a.setLineChannels(0, "1/2");
@@ -117,12 +117,12 @@ TEST_F(AudioPageScene, ListenInOnAndOff)
     shoot("reinhoeren-aus",
           {"Hört den Eingang über die Standard-Ausgabe des Computers (Kopfhörer). Aus beim Sitzungsende.", "80 %"},
           {"Rückkopplung möglich"});
-    inputCard().setReinhoeren(true);
+    inputCard().setListening(true);
     ASSERT_TRUE(until([&] { return !model->listen().output.empty(); }));
     shoot("reinhoeren-an",
           {"Ausgabe: Eingebaute Lautsprecher · ca. 0,15 s verzögert",
            "Mikrofon und Lautsprecher: Rückkopplung möglich. Kopfhörer benutzen oder leiser stellen."});
-    inputCard().setReinhoeren(false);
+    inputCard().setListening(false);
     ASSERT_TRUE(until([&] { return model->listen().output.empty(); }));
     shoot("reinhoeren-wieder-aus", {"Hört den Eingang"}, {"Rückkopplung möglich"});
 }
@@ -180,7 +180,7 @@ TEST_F(AudioPageScene, TheSpeechModelDownloadWithItsBarAndItsError)
 
 TEST_F(AudioPageScene, OutputSectionWithAnEightChannelInterfaceAndThreeLanguages)
 {
-    sprachen();
+    offerLanguages();
     show("Output", {900, 1300});
     ASSERT_TRUE(until([&] { return model->outputDevices().size() == 3; }));
     threeLanguages();
@@ -195,14 +195,14 @@ TEST_F(AudioPageScene, OutputSectionWithAnEightChannelInterfaceAndThreeLanguages
 // The add menu as drawn: the languages, the divider, the original sound last.
 TEST_F(AudioPageScene, TheAddMenuListsTheLanguagesThenTheOriginalSound)
 {
-    sprachen();
+    offerLanguages();
     show("Output", {900, 1300});
     ASSERT_TRUE(until([&] { return model->outputDevices().size() == 3; }));
-    ausgang().chooseDevice("demo-interface");
-    ausgang().setEnabled(true);
+    outputModel().chooseDevice("demo-interface");
+    outputModel().setEnabled(true);
     settle();
-    ASSERT_TRUE(ausgang().ausgang()["hinzuOriginal"].toBool());
-    const QVariantList languagesInMenu = ausgang().ausgang()["hinzu"].toList();
+    ASSERT_TRUE(outputModel().output()["addOriginal"].toBool());
+    const QVariantList languagesInMenu = outputModel().output()["add"].toList();
     ASSERT_GE(languagesInMenu.size(), 2);
     auto* menu = page.root()->findChild<QObject*>("spracheHinzuMenue");
     ASSERT_NE(menu, nullptr);
@@ -227,11 +227,11 @@ TEST_F(AudioPageScene, TheAddMenuListsTheLanguagesThenTheOriginalSound)
 
 TEST_F(AudioPageScene, OutputSectionWarnings)
 {
-    sprachen();
+    offerLanguages();
     show("Output", {900, 1400});
     ASSERT_TRUE(until([&] { return model->outputDevices().size() == 3; }));
     threeLanguages();
-    ausgang().setLineChannels(1, "2");
+    outputModel().setLineChannels(1, "2");
     model->setAudioKind("device");
     model->setAudioDeviceUID(std::string("demo-interface"));
     shoot("ausgang-warnungen",
@@ -249,37 +249,37 @@ TEST_F(AudioPageScene, OutputSectionWarnings)
 
 TEST_F(AudioPageScene, OutputConfirmations)
 {
-    sprachen();
+    offerLanguages();
     show("Output", {900, 1200});
     ASSERT_TRUE(until([&] { return model->outputDevices().size() == 3; }));
     threeLanguages();
     // The built-in speaker asks first.
-    ausgang().chooseDevice("demo-lautsprecher");
-    ASSERT_TRUE(ausgang().pending());
+    outputModel().chooseDevice("demo-lautsprecher");
+    ASSERT_TRUE(outputModel().pending());
     EXPECT_FALSE(model->interfaceSettings().enabled);
-    EXPECT_EQ(ausgang().frage()["titel"].toString(), "Rückkopplung vermeiden");
+    EXPECT_EQ(outputModel().question()["title"].toString(), "Rückkopplung vermeiden");
     shoot("bestaetigung-rueckkopplung", {});
-    ausgang().cancel();
-    ausgang().chooseDevice("demo-interface");
-    ausgang().setEnabled(true);
+    outputModel().cancel();
+    outputModel().chooseDevice("demo-interface");
+    outputModel().setEnabled(true);
     // A language whose voice does not run.
-    ausgang().requestLanguage("es", 0, true);
-    ASSERT_TRUE(ausgang().pending());
-    EXPECT_EQ(ausgang().frage()["titel"].toString(), "Diese Sprache läuft gerade nicht");
+    outputModel().requestLanguage("es", 0, true);
+    ASSERT_TRUE(outputModel().pending());
+    EXPECT_EQ(outputModel().question()["title"].toString(), "Diese Sprache läuft gerade nicht");
     shoot("bestaetigung-stimme", {});
-    ausgang().cancel();
+    outputModel().cancel();
     // The missing device's fallback.
     auto s = model->interfaceSettings();
     s.deviceUID = "motu-8a";
     s.deviceName = "MOTU 8A";
     model->setInterfaceSettings(s);
-    ausgang().askFallback();
-    ASSERT_TRUE(ausgang().pending());
-    EXPECT_EQ(ausgang().frage()["text"].toString(),
+    outputModel().askFallback();
+    ASSERT_TRUE(outputModel().pending());
+    EXPECT_EQ(outputModel().question()["text"].toString(),
               "Die Standardausgabe des Computers (Eingebaute Lautsprecher) ist ein Lautsprecher im Raum. Nicht über "
               "Lautsprecher im Raum mit offenem Predigt-Mikrofon ausgeben – es kommt zu Rückkopplung.");
     shoot("bestaetigung-standardausgabe", {});
-    ausgang().confirm();
+    outputModel().confirm();
     EXPECT_EQ(model->interfaceSettings().deviceUID, "demo-lautsprecher");
 }
 

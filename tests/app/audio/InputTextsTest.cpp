@@ -27,7 +27,7 @@ std::vector<std::string> texts(const std::vector<Entry>& list)
 
 TEST(InputTexts, KindsInTheirOrderAndAnUnknownKindLaidOutAsDevice)
 {
-    EXPECT_EQ(texts(arten()), (std::vector<std::string>{"Audiogerät", "NDI-Quelle", "Replay-Datei"}));
+    EXPECT_EQ(texts(kinds()), (std::vector<std::string>{"Audiogerät", "NDI-Quelle", "Replay-Datei"}));
     EXPECT_EQ(kindForView("ndi"), "ndi");
     EXPECT_EQ(kindForView("replay"), "replay");
     EXPECT_EQ(kindForView("kaputt"), "device");
@@ -35,13 +35,13 @@ TEST(InputTexts, KindsInTheirOrderAndAnUnknownKindLaidOutAsDevice)
 
 TEST(InputTexts, DeviceEntriesStartWithTheDefaultInput)
 {
-    auto list = geraete({{"a", "Behringer UMC", 8}, {"b", "Mikro", 1}});
+    auto list = deviceEntries({{"a", "Behringer UMC", 8}, {"b", "Mikro", 1}});
     EXPECT_EQ(texts(list),
               (std::vector<std::string>{"Standard-Eingang", "Behringer UMC (8 Kanäle)", "Mikro (1 Kanäle)"}));
     EXPECT_TRUE(list[0].standard);
     EXPECT_EQ(list[0].tag, "");
     EXPECT_EQ(list[1].tag, "a");
-    EXPECT_EQ(texts(geraete({})), (std::vector<std::string>{"Standard-Eingang"}));
+    EXPECT_EQ(texts(deviceEntries({})), (std::vector<std::string>{"Standard-Eingang"}));
 }
 
 TEST(InputTexts, ChannelEntriesCountFromOneAndAreTaggedFromZero)
@@ -155,10 +155,10 @@ TEST(InputTexts, ListenInSubtitleSymbolPercentAndWarnings)
     l.on = true;
     l.source = "input";
     l.output = "Kopfhörer";
-    auto r = reinhoeren(l, {}, "device", de);
+    auto r = listening(l, {}, "device", de);
     EXPECT_EQ(r.subtitle, "Ausgabe: Kopfhörer · ca. 0,15 s verzögert");
     EXPECT_EQ(r.symbol, "headphones.circle.fill");
-    EXPECT_EQ(r.notice, Reinhoeren::Notice::no);
+    EXPECT_EQ(r.notice, Listening::Notice::no);
 
     LaneStatus en;
     en.code = "en";
@@ -166,36 +166,36 @@ TEST(InputTexts, ListenInSubtitleSymbolPercentAndWarnings)
     ListenStatus voice;
     voice.on = true;
     voice.source = "en";
-    auto v = reinhoeren(voice, {en}, "device", de);
-    EXPECT_FALSE(v.anInput);
+    auto v = listening(voice, {en}, "device", de);
+    EXPECT_FALSE(v.onInput);
     EXPECT_EQ(v.symbol, "headphones");
     EXPECT_EQ(v.subtitle,
               "Gerade läuft die Stimme Englisch (Status › Stimmen live). Einschalten wechselt auf den Eingang.");
     voice.source = "uk";
-    EXPECT_EQ(reinhoeren(voice, {en}, "device", de).subtitle,
+    EXPECT_EQ(listening(voice, {en}, "device", de).subtitle,
               "Gerade läuft die Stimme uk (Status › Stimmen live). Einschalten wechselt auf den Eingang.");
 
     for (auto [volume, text] :
          std::vector<std::pair<double, std::string>>{{0.8, "80 %"}, {0, "0 %"}, {0.126, "13 %"}}) {
         ListenStatus s;
         s.volume = volume;
-        EXPECT_EQ(reinhoeren(s, {}, "device", de).percent, text);
+        EXPECT_EQ(listening(s, {}, "device", de).percent, text);
     }
 
     ListenStatus unknown;
     unknown.on = true;
-    auto warn = reinhoeren(unknown, {}, "device", de);
-    EXPECT_EQ(warn.notice, Reinhoeren::Notice::feedback);
+    auto warn = listening(unknown, {}, "device", de);
+    EXPECT_EQ(warn.notice, Listening::Notice::feedback);
     EXPECT_EQ(warn.subtitle,
               "Hört den Eingang über die Standard-Ausgabe des Computers (Kopfhörer). Aus beim Sitzungsende.");
-    EXPECT_EQ(reinhoeren(unknown, {}, "ndi", de).notice, Reinhoeren::Notice::no);
+    EXPECT_EQ(listening(unknown, {}, "ndi", de).notice, Listening::Notice::no);
     unknown.feedbackRisk = true;
-    EXPECT_EQ(reinhoeren(unknown, {}, "ndi", de).notice, Reinhoeren::Notice::feedback);
+    EXPECT_EQ(listening(unknown, {}, "ndi", de).notice, Listening::Notice::feedback);
 
     ListenStatus failed;
     failed.error = "Ausgabe nicht verfügbar";
-    auto e = reinhoeren(failed, {}, "device", de);
-    EXPECT_EQ(e.notice, Reinhoeren::Notice::error);
+    auto e = listening(failed, {}, "device", de);
+    EXPECT_EQ(e.notice, Listening::Notice::error);
     EXPECT_EQ(e.noticeText, "Ausgabe nicht verfügbar");
 }
 
@@ -217,8 +217,8 @@ TEST(InputTexts, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
         std::optional<std::string> configured, chosen;
         std::string refused;
         int index;
-        bool laeuft, bar;
-        double anteil;
+        bool running, bar;
+        double fraction;
         std::string text, failure;
     };
     const std::vector<Case> cases{
@@ -244,16 +244,16 @@ TEST(InputTexts, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
          "Download von Sprachmodell base wurde unterbrochen; „Fortsetzen“ lädt den Rest", ""},
     };
     for (const auto& c : cases) {
-        const auto z = sprachmodell(c.download, c.configured, c.chosen, c.refused);
+        const auto z = speechModelRow(c.download, c.configured, c.chosen, c.refused);
         EXPECT_EQ(texts(z.options),
                   (std::vector<std::string>{"tiny (75 MB, schnell, ungenauer)", "base-q8_0 (80 MB, Standard)",
                                             "base (142 MB, gleich genau, langsamer)",
                                             "small (466 MB, genauer, braucht mehr Rechenzeit)"}))
             << c.what;
         EXPECT_EQ(z.index, c.index) << c.what;
-        EXPECT_EQ(z.running, c.laeuft) << c.what;
+        EXPECT_EQ(z.running, c.running) << c.what;
         EXPECT_EQ(z.bar, c.bar) << c.what;
-        EXPECT_DOUBLE_EQ(z.fraction, c.anteil) << c.what;
+        EXPECT_DOUBLE_EQ(z.fraction, c.fraction) << c.what;
         EXPECT_EQ(z.text, c.text) << c.what;
         EXPECT_EQ(z.error, c.failure) << c.what;
         // A stopped download goes on from where it stopped.
@@ -261,7 +261,7 @@ TEST(InputTexts, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
             << c.what;
     }
     // The time left comes beside the percentage.
-    EXPECT_EQ(sprachmodell(running, std::nullopt, std::nullopt, "", 130).text,
+    EXPECT_EQ(speechModelRow(running, std::nullopt, std::nullopt, "", 130).text,
               "Sprachmodell small wird geladen: 42 % von 466 MB \u00b7 noch etwa 3 min");
     EXPECT_EQ(sprachmodelle()[1].tag, "base-q8_0");
     EXPECT_EQ(sprachmodelle()[3].tag, "small");

@@ -88,7 +88,7 @@ TEST_F(AppModelFixture, TheBuiltInSpeakerAsksBeforeFeedbackCanStart)
     EXPECT_FALSE(m.interfaceSettings().enabled);
     ASSERT_TRUE(section.pending());
     EXPECT_EQ(section.pending()->id(), "room-spk");
-    EXPECT_EQ(section.frage()["titel"].toString(), "Rückkopplung vermeiden");
+    EXPECT_EQ(section.question()["title"].toString(), "Rückkopplung vermeiden");
     settle();
     EXPECT_EQ(saves(*engine).size(), 1u);
 
@@ -128,10 +128,10 @@ TEST_F(AppModelFixture, AnUnpluggedDeviceIsShownAndTheFallbackIsOnlyOffered)
     s.deviceUID = "motu";
     s.deviceName = "MOTU 8A";
     m.setInterfaceSettings(s);
-    auto a = section.ausgang();
-    EXPECT_TRUE(a["fehlt"].toBool());
-    EXPECT_TRUE(a["standardDa"].toBool());
-    EXPECT_EQ(a["geraete"].toList()[0].toMap()["text"].toString(), "MOTU 8A (nicht angeschlossen)");
+    auto a = section.output();
+    EXPECT_TRUE(a["missing"].toBool());
+    EXPECT_TRUE(a["fallbackPresent"].toBool());
+    EXPECT_EQ(a["devices"].toList()[0].toMap()["text"].toString(), "MOTU 8A (nicht angeschlossen)");
     settle();
     // Nothing switched by itself.
     EXPECT_TRUE(saves(*engine).empty());
@@ -196,7 +196,7 @@ TEST_F(AppModelFixture, TheStatusLineSaysWhatIsOff)
 {
     auto& m = make();
     InterfaceOutputModel section(m);
-    EXPECT_FALSE(section.status()["da"].toBool());
+    EXPECT_FALSE(section.status()["present"].toBool());
     SessionInfo status;
     InterfaceOutputStatus out;
     out.stateText = "aus";

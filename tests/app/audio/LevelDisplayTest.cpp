@@ -21,7 +21,7 @@ TEST(LevelDisplay, FullScaleFillsEveryZoneThenHoldsThenFallsToMinusInfinity)
     auto now = LevelDisplay::draw(m.ballistics, t);
     EXPECT_DOUBLE_EQ(now.greenUntil, 0.8);
     EXPECT_DOUBLE_EQ(now.yellowUntil, 0.95);
-    EXPECT_DOUBLE_EQ(now.rotUntil, 1.0);
+    EXPECT_DOUBLE_EQ(now.redUntil, 1.0);
     EXPECT_EQ(now.number, "0 dB");
     EXPECT_EQ(now.numberTone, Tone::red);
     EXPECT_EQ(now.markTone, Tone::red);
@@ -49,7 +49,7 @@ TEST(LevelDisplay, MinusTwentyEndsOnItsGridLineAllGreen)
     auto b = LevelDisplay::draw(m.ballistics, 50);
     EXPECT_NEAR(b.greenUntil, LevelDisplay::grid[0], 1e-12);
     EXPECT_DOUBLE_EQ(b.yellowUntil, 0);
-    EXPECT_DOUBLE_EQ(b.rotUntil, 0);
+    EXPECT_DOUBLE_EQ(b.redUntil, 0);
     EXPECT_EQ(b.number, "-20 dB");
     EXPECT_EQ(b.numberTone, Tone::secondary);
     EXPECT_EQ(b.access, "-20 dB");

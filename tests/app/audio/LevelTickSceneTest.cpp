@@ -22,29 +22,29 @@ struct LevelTickScene : DemoPageScene {
     static void meters(QQuickItem* item, std::vector<QQuickItem*>& out)
     {
         if (!item || !item->isVisible()) return;
-        if (item->property("angemeldet").isValid()) out.push_back(item);
+        if (item->property("counted").isValid()) out.push_back(item);
         for (auto* child : item->childItems()) meters(child, out);
     }
-    std::vector<bool> angemeldet()
+    std::vector<bool> counted()
     {
         std::vector<QQuickItem*> found;
         meters(page.root(), found);
         std::vector<bool> out;
-        for (auto* m : found) out.push_back(m->property("angemeldet").toBool());
+        for (auto* m : found) out.push_back(m->property("counted").toBool());
         return out;
     }
     // The shared clock, read through the page's engine as a page reads it.
     bool clockRunning()
     {
         QQmlComponent reader(page.view->engine());
-        reader.setData("import QtQuick\nimport Kelvane\nQtObject { readonly property bool an: PegelTakt.uhr.running }",
-                       QUrl());
+        reader.setData(
+            "import QtQuick\nimport Kelvane\nQtObject { readonly property bool an: LevelPacer.timer.running }", QUrl());
         const std::unique_ptr<QObject> o(reader.create());
         return o && o->property("an").toBool();
     }
     bool all(bool running)
     {
-        const auto a = angemeldet();
+        const auto a = counted();
         return !a.empty() && std::all_of(a.begin(), a.end(), [&](bool r) { return r == running; }) &&
                clockRunning() == running;
     }
@@ -76,12 +76,12 @@ TEST_F(LevelTickScene, TheMetersStepOnOneClockThatStopsWhileTheWindowIsHiddenOrM
         }
         showFile("pages/" + name + "Page.qml", {900, 1000});
         if (name == "Status") {
-            EXPECT_TRUE(until([&] { return angemeldet().size() == 3; })) << angemeldet().size();
+            EXPECT_TRUE(until([&] { return counted().size() == 3; })) << counted().size();
         }
-        ASSERT_TRUE(until([&] { return all(true); })) << angemeldet().size() << " Pegel, Uhr " << clockRunning();
+        ASSERT_TRUE(until([&] { return all(true); })) << counted().size() << " Pegel, Uhr " << clockRunning();
         // No meter keeps a clock of its own.
         for (auto* timer : page.root()->findChildren<QObject*>()) {
-            if (timer->parent() && timer->parent()->property("angemeldet").isValid()) {
+            if (timer->parent() && timer->parent()->property("counted").isValid()) {
                 EXPECT_NE(QString(timer->metaObject()->className()), "QQmlTimer");
             }
         }

@@ -407,22 +407,21 @@ TEST_F(DemoFixture, PictureChangesAreRecordedUnderTheirTitles)
     auto changed = run(engine->videoSpeakerEngine().videoSpeakerChange(R"({"enabled":false})"));
     ASSERT_TRUE(changed);
     EXPECT_FALSE(changed->settings.enabled);
-    auto undo = run(engine->historyEngine().rueckgaengig());
-    EXPECT_EQ(undo, (AppHistoryResult{true, "Sprecher über das Bild an/aus rückgängig gemacht", "video"}));
+    auto undone = run(engine->historyEngine().undo());
+    EXPECT_EQ(undone, (AppHistoryResult{true, "Sprecher über das Bild an/aus rückgängig gemacht", "video"}));
     EXPECT_TRUE(engine->video().enabled);
     auto redo = run(engine->historyEngine().repeat());
     EXPECT_EQ(redo.hint, "Sprecher über das Bild an/aus wiederholt");
     EXPECT_FALSE(engine->video().enabled);
 
     run(engine->videoSpeakerEngine().videoSpeakerChange(R"({"ausschnitt":{"x":10,"y":10,"b":30,"h":30}})"));
-    EXPECT_EQ(run(engine->historyEngine().rueckgaengig()).hint,
-              "Sprecher über das Bild: Ausschnitt rückgängig gemacht");
+    EXPECT_EQ(run(engine->historyEngine().undo()).hint, "Sprecher über das Bild: Ausschnitt rückgängig gemacht");
     run(engine->videoSpeakerEngine().videoSpeakerChange(std::nullopt, std::string("CAM 9")));
     EXPECT_EQ(engine->video().ndiSource, "CAM 9");
-    EXPECT_EQ(run(engine->historyEngine().rueckgaengig()).hint, "Sprecher über das Bild rückgängig gemacht");
+    EXPECT_EQ(run(engine->historyEngine().undo()).hint, "Sprecher über das Bild rückgängig gemacht");
     // Undo went through every step there was; the next one finds nothing.
-    run(engine->historyEngine().rueckgaengig());
-    EXPECT_EQ(run(engine->historyEngine().rueckgaengig()),
+    run(engine->historyEngine().undo());
+    EXPECT_EQ(run(engine->historyEngine().undo()),
               (AppHistoryResult{false, "Nichts zum Rückgängigmachen", std::nullopt}));
     EXPECT_FALSE(drain(history).empty());
 }

@@ -186,21 +186,21 @@ TEST_F(AppModelFixture, UndoShowsTheNoticeForTwoPointSixSecondsAndReadsTheSettin
     clock->advance(0.1);
     EXPECT_FALSE(m.historyHint());
 
-    m.rueckgaengig();
+    m.undo();
     ASSERT_TRUE(until([&] { return platform->beeps == 1; }));
     EXPECT_EQ(m.historyHint(), "Nichts zum Rückgängigmachen");
 
     engine->undoResult = AppHistoryResult{true, "Netzwerk (Port, Adresse) rückgängig gemacht", "einstellungen"};
     engine->network = AppNetworkSettings{9999, "neu.example"};
     engine->clearCalls();
-    m.rueckgaengig();
+    m.undo();
     ASSERT_TRUE(until([&] { return m.cardsVersion() == 1; }));
     EXPECT_EQ(m.historyHint(), "Netzwerk (Port, Adresse) rückgängig gemacht");
     EXPECT_EQ(m.publicAddress(), "neu.example");
     EXPECT_EQ(m.port(), 8080);
     EXPECT_EQ(platform->beeps, 1);
     EXPECT_EQ(engine->calls(),
-              (std::vector<std::string>{"rueckgaengig", "audioSettings", "audioDevices", "interfaceOutputSettings",
+              (std::vector<std::string>{"undo", "audioSettings", "audioDevices", "interfaceOutputSettings",
                                         "outputDevices", "networkSettings", "videoSprecher"}));
 }
 

@@ -22,25 +22,25 @@ TEST_F(AppModelFixture, TheSpeechModelIsFetchedOnTheGoAndItsProgressComesWithThe
 {
     auto& m = make();
     auto page = std::make_unique<InputPageModel>(m);
-    auto row = [&] { return page->sprachmodell(); };
+    auto row = [&] { return page->speechModel(); };
     auto text = [&](const char* key) { return row()[key].toString().toStdString(); };
     EXPECT_EQ(row()["index"].toInt(), 1); // base-q8_0, the standard
-    EXPECT_FALSE(row()["balken"].toBool());
-    page->setSprachmodellChoice("small");
+    EXPECT_FALSE(row()["bar"].toBool());
+    page->setSpeechModelChoice("small");
     EXPECT_EQ(row()["index"].toInt(), 3);
     EXPECT_EQ(engine->count("installSpeechModel small"), 0u);
 
     engine->speechModelRefusal = "Sprachmodell base wird gerade geladen";
-    page->sprachmodellLaden();
-    ASSERT_TRUE(until([&] { return text("fehler") == "Sprachmodell base wird gerade geladen"; }));
+    page->fetchSpeechModel();
+    ASSERT_TRUE(until([&] { return text("error") == "Sprachmodell base wird gerade geladen"; }));
     EXPECT_EQ(engine->count("installSpeechModel small"), 1u);
 
     {
         std::lock_guard lock(engine->mutex);
         engine->speechModelRefusal.reset();
     }
-    page->sprachmodellLaden();
-    ASSERT_TRUE(until([&] { return text("fehler").empty(); }));
+    page->fetchSpeechModel();
+    ASSERT_TRUE(until([&] { return text("error").empty(); }));
     EXPECT_EQ(engine->count("installSpeechModel small"), 2u);
 
     SessionInfo status = m.status();
@@ -48,19 +48,19 @@ TEST_F(AppModelFixture, TheSpeechModelIsFetchedOnTheGoAndItsProgressComesWithThe
         SpeechModelDownload{.name = "small", .fraction = 0.3, .running = true, .installed = false, .error = {}};
     status.speechModel = "tiny";
     engine->pushStatus(status);
-    ASSERT_TRUE(until([&] { return row()["laeuft"].toBool(); }));
-    EXPECT_DOUBLE_EQ(row()["anteil"].toDouble(), 0.3);
-    EXPECT_TRUE(row()["balken"].toBool());
+    ASSERT_TRUE(until([&] { return row()["running"].toBool(); }));
+    EXPECT_DOUBLE_EQ(row()["fraction"].toDouble(), 0.3);
+    EXPECT_TRUE(row()["bar"].toBool());
     EXPECT_EQ(text("text"), "Sprachmodell small wird geladen: 30 % von 466 MB");
     // While it runs it can be stopped.
-    page->sprachmodellCancel();
+    page->cancelSpeechModel();
     ASSERT_TRUE(until([&] { return engine->count("cancelSpeechModel") == 1; }));
 
     status.modelDownload->running = false;
     status.modelDownload->error = "Hugging Face (http://127.0.0.1:9) nicht erreichbar: Connection refused";
     engine->pushStatus(status);
-    ASSERT_TRUE(until([&] { return !row()["laeuft"].toBool(); }));
-    EXPECT_EQ(text("fehler"), "Hugging Face (http://127.0.0.1:9) nicht erreichbar: Connection refused");
+    ASSERT_TRUE(until([&] { return !row()["running"].toBool(); }));
+    EXPECT_EQ(text("error"), "Hugging Face (http://127.0.0.1:9) nicht erreichbar: Connection refused");
     EXPECT_EQ(text("text"), "");
 
     // Once a model is installed, what this computer hears is read again.
@@ -69,7 +69,7 @@ TEST_F(AppModelFixture, TheSpeechModelIsFetchedOnTheGoAndItsProgressComesWithThe
     status.modelDownload->installed = true;
     engine->pushStatus(status);
     ASSERT_TRUE(until([&] { return m.audibleLanguages().size() == 2; }));
-    EXPECT_EQ(page->predigt()["hinweis"].toString(), "");
+    EXPECT_EQ(page->sermon()["hint"].toString(), "");
     page.reset();
 }
 
@@ -159,17 +159,17 @@ TEST_F(AppModelFixture, OneNDISearchAtATime)
 TEST_F(AppModelFixture, TheSermonLanguageAndAutomaticDetection)
 {
     auto& m = make();
-    m.setPredigtsprache("fr");
+    m.setSourceLanguage("fr");
     EXPECT_EQ(m.source().rawValue, "fr");
     EXPECT_FALSE(m.status().sourceAuto);
-    m.setPredigtsprache("auto");
+    m.setSourceLanguage("auto");
     EXPECT_TRUE(m.status().sourceAuto);
     EXPECT_EQ(m.source().rawValue, "fr");
-    m.setPredigtsprache("kein code!");
-    ASSERT_TRUE(until([&] { return engine->count("setPredigtsprache de auto") == 1; }));
+    m.setSourceLanguage("kein code!");
+    ASSERT_TRUE(until([&] { return engine->count("setSourceLanguage de auto") == 1; }));
     settle();
-    EXPECT_EQ(starting(engine->calls(), "setPredigtsprache"),
-              (std::vector<std::string>{"setPredigtsprache fr fest", "setPredigtsprache de auto"}));
+    EXPECT_EQ(starting(engine->calls(), "setSourceLanguage"),
+              (std::vector<std::string>{"setSourceLanguage fr fest", "setSourceLanguage de auto"}));
     m.refreshAudibleLanguages();
     ASSERT_TRUE(until([&] { return m.audibleLanguages().size() == 2; }));
 }

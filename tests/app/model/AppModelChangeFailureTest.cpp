@@ -50,16 +50,16 @@ TEST_F(ChangeFailureTest, TheInputNotSavedSaysWhyAndShowsTheStoredInput)
     m.setAudioKind("ndi");
     m.setNdiSource("PULT");
     m.saveAudioSettings();
-    ASSERT_TRUE(until([&] { return page.quelle()["uebernahme"].toString() == "fehler"; }))
+    ASSERT_TRUE(until([&] { return page.source()["takeover"].toString() == "fehler"; }))
         << "a failed save was shown as saved";
-    EXPECT_EQ(page.quelle()["uebernahmeText"].toString().toStdString(), diskFull);
+    EXPECT_EQ(page.source()["takeoverText"].toString().toStdString(), diskFull);
     EXPECT_FALSE(m.audioSaved());
     ASSERT_TRUE(until([&] { return m.audioKind() == "device"; })) << "the page kept the input that is not stored";
 
     writeAgain();
     m.saveAudioSettings();
     ASSERT_TRUE(until([&] { return m.audioSaved(); }));
-    EXPECT_EQ(page.quelle()["uebernahme"].toString(), "gespeichert");
+    EXPECT_EQ(page.source()["takeover"].toString(), "gespeichert");
     EXPECT_EQ(m.changeFailure("eingang"), "");
 }
 
@@ -69,11 +69,11 @@ TEST_F(ChangeFailureTest, ASermonLanguageNotSavedGoesBackToTheOneInUse)
     InputPageModel page(m);
     settle();
     ASSERT_EQ(m.source(), SourceLanguage::de());
-    failWrites("setPredigtsprache");
-    m.setPredigtsprache("en");
+    failWrites("setSourceLanguage");
+    m.setSourceLanguage("en");
     EXPECT_EQ(m.source(), SourceLanguage::en()) << "the picker shows the choice at once";
-    ASSERT_TRUE(until([&] { return !page.predigt()["fehler"].toString().isEmpty(); }));
-    EXPECT_EQ(page.predigt()["fehler"].toString().toStdString(), diskFull);
+    ASSERT_TRUE(until([&] { return !page.sermon()["error"].toString().isEmpty(); }));
+    EXPECT_EQ(page.sermon()["error"].toString().toStdString(), diskFull);
     EXPECT_EQ(m.source(), SourceLanguage::de());
     EXPECT_FALSE(m.status().sourceAuto);
 }
@@ -138,7 +138,7 @@ TEST_F(ChangeFailureTest, ALanguageNotOfferedAfterAllIsUncheckedAgain)
     failWrites("offerLanguages");
     day.setOffered("fr", true);
     EXPECT_NE(offered(), before);
-    ASSERT_TRUE(until([&] { return day.fehler().toStdString() == diskFull; }));
+    ASSERT_TRUE(until([&] { return day.failure().toStdString() == diskFull; }));
     ASSERT_TRUE(until([&] { return offered() == before; })) << "French stayed checked though it is not stored";
 }
 

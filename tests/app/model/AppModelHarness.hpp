@@ -252,9 +252,9 @@ public:
     {
         co_await step("restoreSourceLanguage " + s.rawValue);
     }
-    Task<void> setPredigtsprache(std::string code, bool automatic) override
+    Task<void> setSourceLanguage(std::string code, bool automatic) override
     {
-        co_await step("setPredigtsprache " + code + (automatic ? " auto" : " fest"));
+        co_await step("setSourceLanguage " + code + (automatic ? " auto" : " fest"));
     }
     Task<InterfaceOutputSettings> interfaceOutputSettings() override
     {
@@ -291,7 +291,7 @@ public:
         co_return co_await answer("zentraleAdresseSetzen " + art + " " + address, addressError);
     }
     Task<AsyncStream<AppHistoryState>> historyWatch() override { co_return open<AppHistoryState>(historyOut_); }
-    Task<AppHistoryResult> rueckgaengig() override { co_return co_await answer("rueckgaengig", undoResult); }
+    Task<AppHistoryResult> undo() override { co_return co_await answer("undo", undoResult); }
     Task<AppHistoryResult> repeat() override { co_return co_await answer("wiederholen", undoResult); }
     Task<std::optional<AppVideoSpeaker>> videoSpeaker() override { co_return co_await answer("videoSprecher", video); }
     Task<std::optional<AppVideoSpeaker>> videoSpeakerChange(std::optional<bool> enabled,
@@ -326,9 +326,9 @@ public:
     {
         co_return co_await answer("klonLoeschen " + card + " " + voice, answerFor("klonLoeschen"));
     }
-    Task<AppAnswer> clonePreview(std::string voice, std::string sprache) override
+    Task<AppAnswer> clonePreview(std::string voice, std::string voiceLanguage) override
     {
-        co_return co_await answer("klonHoerprobe " + voice + " " + sprache, answerFor("klonHoerprobe"));
+        co_return co_await answer("klonHoerprobe " + voice + " " + voiceLanguage, answerFor("klonHoerprobe"));
     }
     Task<AppAnswer> setSpeakerMode(std::string mode) override
     {
@@ -403,10 +403,10 @@ public:
     Task<void> accountSignInCancel() override { co_await step("kontoAnmeldungAbbrechen"); }
     Task<void> accountBrowserAgainOpen() override { co_await step("kontoBrowserErneutOeffnen"); }
     Task<void> accountSignOut() override { co_await step("kontoAbmelden"); }
-    Task<void> accountOpen(std::string pfad) override { co_await step("kontoOeffnen " + pfad); }
-    Task<void> accountVoiceChoose(std::string sprache, std::string choice) override
+    Task<void> accountOpen(std::string target) override { co_await step("kontoOeffnen " + target); }
+    Task<void> accountVoiceChoose(std::string voiceLanguage, std::string choice) override
     {
-        co_await step("kontoStimmeWaehlen " + sprache + " " + choice);
+        co_await step("kontoStimmeWaehlen " + voiceLanguage + " " + choice);
     }
     Task<void> accountHintConfirm() override { co_await step("kontoHinweisBestaetigen"); }
     Task<std::optional<PlatformView>> onlineView() override { co_return co_await answer("onlineAnsicht", onlineNow()); }
@@ -418,10 +418,7 @@ public:
     Task<void> onlineStart() override { co_await step("onlineStarten"); }
     Task<void> onlineStop() override { co_await step("onlineStoppen"); }
     Task<void> onlineExtend(int minutes) override { co_await step("onlineVerlaengern " + std::to_string(minutes)); }
-    Task<void> onlineGateSet(GateMode modus) override
-    {
-        co_await step("onlineTorSetzen " + std::string(toString(modus)));
-    }
+    Task<void> onlineGateSet(GateMode gate) override { co_await step("onlineTorSetzen " + std::string(toString(gate))); }
     Task<void> onlineTempoSet(TempoSetting t) override
     {
         co_await step("onlineTempoSetzen " + std::string(toString(t.mode)) + " " + std::string(toString(t.baseTempo)) +

@@ -115,10 +115,10 @@ TEST(Navigation, PageFilesComeFromTheResourcesElseThePlaceholder)
 {
     Navigation nav(nullptr, {}, false);
     EXPECT_EQ(pageFileName(AppPage::status), "StatusPage.qml");
-    EXPECT_EQ(pageFileName(AppPage::verbindungen), "ConnectionsPage.qml");
+    EXPECT_EQ(pageFileName(AppPage::connections), "ConnectionsPage.qml");
     EXPECT_EQ(nav.pageFile("log"), "qrc:/qt/qml/Kelvane/pages/LogPage.qml");
     EXPECT_EQ(nav.pageFile("nope"), "");
-    EXPECT_EQ(nav.pageInfo("qr").value("titel").toString(), "QR-Code");
+    EXPECT_EQ(nav.pageInfo("qr").value("title").toString(), "QR-Code");
     EXPECT_EQ(nav.pageInfo("qr").value("symbol").toString(), "qrcode");
 }
 
@@ -134,7 +134,7 @@ TEST(Navigation, EveryListedPageHasItsFileSymbolAndTexts)
         EXPECT_TRUE(QFile::exists(qmlModuleResource("icons/" + symbol + ".svg"))) << symbol.toStdString();
         EXPECT_FALSE(appPageTitle(page).isEmpty()) << name.toStdString();
         for (bool kanzelfunk : {false, true}) EXPECT_FALSE(appPageDescription(page, kanzelfunk).isEmpty());
-        EXPECT_FALSE(appPageSuchbegriffe(page).empty()) << name.toStdString();
+        EXPECT_FALSE(appPageSearchWords(page).empty()) << name.toStdString();
     }
 }
 

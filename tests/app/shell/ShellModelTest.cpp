@@ -72,7 +72,7 @@ TEST_F(ShellFixture, UndoGoesToTheFocusedTextFieldFirst)
     EXPECT_TRUE(s.redo(field.item.get()));
     EXPECT_EQ(field.text(), "Predigt");
     settle();
-    EXPECT_EQ(engine->count("rueckgaengig"), 0u);
+    EXPECT_EQ(engine->count("undo"), 0u);
     EXPECT_EQ(engine->count("wiederholen"), 0u);
 }
 
@@ -86,7 +86,7 @@ TEST_F(ShellFixture, UndoGoesToTheHistoryWithoutAnEditableField)
     QObject other;
     for (QObject* focus : std::initializer_list<QObject*>{nullptr, untouched.item.get(), readOnly.item.get(), &other})
         EXPECT_FALSE(s.undo(focus));
-    ASSERT_TRUE(until([&] { return engine->count("rueckgaengig") == 4; }));
+    ASSERT_TRUE(until([&] { return engine->count("undo") == 4; }));
     // The model reports the answer, also when there was nothing to undo.
     ASSERT_TRUE(until([&] { return model->historyHint().has_value(); }));
     EXPECT_EQ(*model->historyHint(), "Nichts zum Rückgängigmachen");
@@ -399,13 +399,13 @@ TEST_F(AppModelFixture, PageRequestsSelectTheirPageAndEmptyTheSearch)
     Navigation nav(&m, {}, false);
     nav.setSearch("pegel");
     ASSERT_EQ(nav.pageName(), "input");
-    m.setPageWish(AppPage::verbindungen);
+    m.setPageWish(AppPage::connections);
     EXPECT_EQ(nav.pageName(), "verbindungen");
     EXPECT_EQ(nav.searchText(), "");
     EXPECT_EQ(m.pageWish(), std::nullopt);
     // The page already shown: the search still empties and the request is reset.
     nav.setSearch("claude");
-    m.setPageWish(AppPage::verbindungen);
+    m.setPageWish(AppPage::connections);
     EXPECT_EQ(nav.searchText(), "");
     EXPECT_EQ(m.pageWish(), std::nullopt);
 }
@@ -442,7 +442,7 @@ struct LanguageFixture : AppModelFixture {
 TEST_F(LanguageFixture, PickingTheRunningLanguageStoresItWithoutADialog)
 {
     auto& s = build("de");
-    EXPECT_EQ(s.wahl(), "system");
+    EXPECT_EQ(s.choice(), "system");
     EXPECT_FALSE(defaults->contains(appLanguageKey));
     s.setChoice("de");
     EXPECT_EQ(defaults->text(appLanguageKey), "de");

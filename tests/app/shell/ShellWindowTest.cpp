@@ -90,14 +90,14 @@ TEST_F(ShellWindow, CtrlZInAFocusedFieldUndoesItsTypingAndOtherwiseTheChangeHist
 
     // An empty field has nothing to undo: the key reaches the history.
     keys(Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(until([&] { return engine->count("rueckgaengig") == 1; }));
+    ASSERT_TRUE(until([&] { return engine->count("undo") == 1; }));
 
     type("Lied");
     EXPECT_EQ(textOf(search), "Lied");
     keys(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(textOf(search), "");
     settle();
-    EXPECT_EQ(engine->count("rueckgaengig"), 1u);
+    EXPECT_EQ(engine->count("undo"), 1u);
 
     // Redo goes to the field while the field has a step to redo, then to the history.
     keys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -112,7 +112,7 @@ TEST_F(ShellWindow, CtrlZInAFocusedFieldUndoesItsTypingAndOtherwiseTheChangeHist
     keys(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(textOf(search), "");
     keys(Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(until([&] { return engine->count("rueckgaengig") == 2; }));
+    ASSERT_TRUE(until([&] { return engine->count("undo") == 2; }));
     EXPECT_TRUE(search->hasActiveFocus());
 }
 
@@ -217,8 +217,8 @@ TEST_F(ShellWindow, ADoubleClickOnStartLeavesTheServiceRunning)
     auto* livePage = apptest::singleton<LivePageModel>(*qmlEngine(window), "LivePageModel");
     ASSERT_NE(livePage, nullptr);
     EXPECT_FALSE(livePage->endAsk());
-    QQuickItem* frage = window->findChild<QQuickItem*>("beendenFrage_nein");
-    EXPECT_TRUE(frage == nullptr || !frage->isVisible());
+    QQuickItem* quitQuestion = window->findChild<QQuickItem*>("beendenFrage_nein");
+    EXPECT_TRUE(quitQuestion == nullptr || !quitQuestion->isVisible());
 }
 
 // The keyboard path of the main window: Tab from the search field to the selected page of the

@@ -170,10 +170,10 @@ TEST(TranslationCoverage, AdminPathsNameSectionsTheAdminPageHas)
 {
     const QString adminPage = readAll(KELVANE_APP_SOURCE "/../../web/admin/index.html") +
                               readAll(KELVANE_APP_SOURCE "/../../web/admin/modules/settings.js");
-    static const QRegularExpression pfad(R"re((?:Admin ›|im Admin unter) ([^.;(]+))re");
+    static const QRegularExpression adminPath(R"re((?:Admin ›|im Admin unter) ([^.;(]+))re");
     int paths = 0;
     for (const QString& text : allTexts(false)) {
-        for (auto it = pfad.globalMatch(text); it.hasNext();) {
+        for (auto it = adminPath.globalMatch(text); it.hasNext();) {
             ++paths;
             for (QString part : it.next().captured(1).split(u'›')) {
                 part = part.trimmed();

@@ -51,7 +51,7 @@ TEST_F(SpeakerCardsNarrowScene, AtTheNarrowestWindowNoTilePassesThePageMargin)
     ASSERT_NE(window, nullptr);
     ASSERT_GT(window->minimumWidth(), 0);
     window->resize(window->minimumWidth(), 900);
-    desktop.navigation().selectPage(AppPage::karten);
+    desktop.navigation().selectPage(AppPage::speakerCards);
     QQuickItem* pageModel = nullptr;
     ASSERT_TRUE(until([&] { return (pageModel = window->findChild<QQuickItem*>("kartenPage")) != nullptr; }));
     ASSERT_TRUE(until([&] {

@@ -132,7 +132,7 @@ TEST_F(SpeakerCardsPageModelTest, AnUndoOrRedoReloadsTheCards)
         engine->undoResult = AppHistoryResult{true, "Sprecher geändert", std::nullopt};
     }
     cards(document({card("ute", "Ute"), card("finn", "Finn")}));
-    model->rueckgaengig();
+    model->undo();
     ASSERT_TRUE(until([&] { return pageModel->cards().size() == 2; }));
     EXPECT_EQ(engine->count("sprecherkarten"), 2u);
 }

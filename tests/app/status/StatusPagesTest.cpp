@@ -216,7 +216,7 @@ TEST_F(AppModelFixture, StatusPageRowsAndGroupsFollowTheSnapshots)
 
     EXPECT_FALSE(page.noRecognition()["shown"].toBool());
     EXPECT_FALSE(page.oldRecognition()["shown"].toBool());
-    m.setPredigtsprache("en");
+    m.setSourceLanguage("en");
     EXPECT_TRUE(page.oldRecognition()["shown"].toBool());
     EXPECT_EQ(page.oldRecognition()["title"].toString(), "Ältere Spracherkennung (PocketSphinx)");
 }
@@ -318,7 +318,7 @@ TEST_F(AppModelFixture, TheTranslatorModelsDownloadGivesItsTimeLeft)
     status.onDeviceTranslation->download.fraction = 0.2;
     m.applyStatus(status);
     EXPECT_EQ(page.onDevice()["text"].toString(), "google/flan-t5-base wird geladen: 20 % \u00b7 noch etwa 80 s");
-    EXPECT_TRUE(page.onDevice()["laeuft"].toBool());
+    EXPECT_TRUE(page.onDevice()["running"].toBool());
 }
 
 // A microphone pulled out is told on the live page too, once, and goes with its mending.
@@ -327,17 +327,17 @@ TEST_F(AppModelFixture, TheLivePageListsWhatFailedAsTheStatusPageDoes)
     auto& m = make();
     LivePageModel live(m);
     int changes = 0;
-    QObject::connect(&live, &LivePageModel::hinweiseChanged, [&] { ++changes; });
+    QObject::connect(&live, &LivePageModel::hintsChanged, [&] { ++changes; });
     SessionInfo status;
     status.live = true;
     status.systemHints = {"Mikrofon „USB Audio“ fehlt – es wird nichts gehört"};
     m.applyStatus(status);
-    EXPECT_EQ(live.hinweise(), QStringList{"Mikrofon „USB Audio“ fehlt – es wird nichts gehört"});
+    EXPECT_EQ(live.hints(), QStringList{"Mikrofon „USB Audio“ fehlt – es wird nichts gehört"});
     m.applyStatus(status);
     EXPECT_EQ(changes, 1);
     status.systemHints.clear();
     m.applyStatus(status);
-    EXPECT_TRUE(live.hinweise().isEmpty());
+    EXPECT_TRUE(live.hints().isEmpty());
     EXPECT_EQ(changes, 2);
 }
 

@@ -755,7 +755,7 @@ TEST(KeysAndOnline, HintAndStatusLine)
 
 TEST(OnDeviceModelRow, TheDownloadRowOfTheTranslationModel)
 {
-    using Row = StatusTexts::Uebersetzungsmodell;
+    using Row = StatusTexts::TranslationModelRow;
     const std::string chosen = "google/flan-t5-base";
     auto status = [&](std::vector<std::string> installed, double fraction, bool running, bool installedNow,
                       std::optional<std::string> error, std::optional<std::string> problem = std::nullopt) {
@@ -806,17 +806,17 @@ TEST(OnDeviceModelRow, TheDownloadRowOfTheTranslationModel)
         // A model of the user's own beside the offered one, which its run reports broken.
         {status({"own/model"}, -1, false, false, std::nullopt, "Übersetzungsmodell own/model unbrauchbar: kaputt"),
          row("Installiert: own/model", true,
-             [](Row& r) { r.hinweis = "Übersetzungsmodell own/model unbrauchbar: kaputt"; })},
+             [](Row& r) { r.hint = "Übersetzungsmodell own/model unbrauchbar: kaputt"; })},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StatusTexts::uebersetzungsmodell(c.in), c.expected)
+        EXPECT_EQ(StatusTexts::translationModelRow(c.in), c.expected)
             << c.expected.models << " " << c.expected.row.text;
 
     auto nothing = status({}, -1, false, false, std::nullopt);
     nothing.chosen.clear();
     Row empty;
     empty.models = "Kein Modell installiert und keines angeboten";
-    EXPECT_EQ(StatusTexts::uebersetzungsmodell(nothing), empty);
+    EXPECT_EQ(StatusTexts::translationModelRow(nothing), empty);
 }
 
 TEST(VoiceChecklist, SummaryAndRows)

@@ -137,8 +137,8 @@ TEST(LiveSessionCues, ASentenceCommitReachesThePlanner)
 TEST(LiveSessionCues, ThePauseSwitchReachesTheCoordinatorAndSurvivesARestart)
 {
     auto first = std::make_unique<CueSession>();
-    const auto paused = [&](CueSession& s, bool on, std::optional<std::string> von) {
-        s.await([&]() -> boost::asio::awaitable<void> { co_await s.cueRole()->setLookaheadPause(on, von); });
+    const auto paused = [&](CueSession& s, bool on, std::optional<std::string> by) {
+        s.await([&]() -> boost::asio::awaitable<void> { co_await s.cueRole()->setLookaheadPause(on, by); });
     };
     paused(*first, true, std::nullopt);
     EXPECT_TRUE(first->cues().paused());
@@ -166,12 +166,12 @@ PlaybackStatus oneSetlist(int count)
     setlist.id = "s";
     setlist.name = "Sonntag";
     for (int i = 1; i <= count; ++i) {
-        PlaybackStatus::Song lied;
-        lied.id = "l" + std::to_string(i);
-        lied.title = "Lied " + std::to_string(i);
-        state.songs.push_back(lied);
+        PlaybackStatus::Song playedSong;
+        playedSong.id = "l" + std::to_string(i);
+        playedSong.title = "Lied " + std::to_string(i);
+        state.songs.push_back(playedSong);
         PlaybackStatus::SetlistEntry entry;
-        entry.song = lied.id;
+        entry.song = playedSong.id;
         setlist.entries.push_back(entry);
     }
     state.setlists.push_back(setlist);

@@ -30,10 +30,10 @@ struct LookaheadSession : SessionRig {
             [&]() -> boost::asio::awaitable<void> { out = co_await cueRole()->lookaheadPause(); });
         return out;
     }
-    LookaheadPause setPause(bool paused, std::optional<std::string> von)
+    LookaheadPause setPause(bool paused, std::optional<std::string> pausedBy)
     {
         LookaheadPause out;
-        await([&]() -> boost::asio::awaitable<void> { out = co_await cueRole()->setLookaheadPause(paused, von); });
+        await([&]() -> boost::asio::awaitable<void> { out = co_await cueRole()->setLookaheadPause(paused, pausedBy); });
         return out;
     }
     SessionInfo status()

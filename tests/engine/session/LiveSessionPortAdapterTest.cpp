@@ -21,25 +21,25 @@ const char* adapterSettings = R"({"sourceLanguage": "de", "languages": [
 TEST(LiveSessionPortAdapter, LanguagesGlossaryTapAndHold)
 {
     test::SessionRig rig;
-    auto quelle = std::make_shared<test::PushSource>();
-    rig.build(adapterSettings, [&](LiveSessionConfig& c) { c.audioSource = quelle; });
+    auto pushSource = std::make_shared<test::PushSource>();
+    rig.build(adapterSettings, [&](LiveSessionConfig& c) { c.audioSource = pushSource; });
     auto adapter = std::make_shared<LiveSessionPortAdapter>(rig.session);
 
-    LiveSessionPort::Languages sprachen;
-    rig.await([&]() -> boost::asio::awaitable<void> { sprachen = co_await adapter->languages(); });
-    EXPECT_EQ(sprachen.source, "de");
+    LiveSessionPort::Languages offered;
+    rig.await([&]() -> boost::asio::awaitable<void> { offered = co_await adapter->languages(); });
+    EXPECT_EQ(offered.source, "de");
     // The offered ones in table order (the settings may add languages of newer defaults).
-    const auto& z = sprachen.targets;
+    const auto& z = offered.targets;
     EXPECT_LT(std::find(z.begin(), z.end(), "en"), std::find(z.begin(), z.end(), "uk"));
     EXPECT_NE(std::find(z.begin(), z.end(), "uk"), z.end());
     EXPECT_EQ(std::find(z.begin(), z.end(), "fr"), z.end());
     EXPECT_EQ(std::find(z.begin(), z.end(), "de"), z.end());
 
-    GlossaryEntry eintrag{"Petrikirche", {{"en", "St Peter's"}}, "", "Konto", std::nullopt, "", {}, false};
+    GlossaryEntry glossaryEntry{"Petrikirche", {{"en", "St Peter's"}}, "", "Konto", std::nullopt, "", {}, false};
     std::vector<GlossaryEntry> wasRead;
     rig.await([&]() -> boost::asio::awaitable<void> {
-        std::vector<GlossaryEntry> neu{eintrag};
-        co_await adapter->setGlossary(std::move(neu));
+        std::vector<GlossaryEntry> entries{glossaryEntry};
+        co_await adapter->setGlossary(std::move(entries));
         wasRead = co_await adapter->glossary();
     });
     ASSERT_EQ(wasRead.size(), 1u);
@@ -59,7 +59,7 @@ TEST(LiveSessionPortAdapter, LanguagesGlossaryTapAndHold)
         EXPECT_TRUE(static_cast<bool>(rig.probe().pipeline().inputTap));
     });
     // The hold runs the input monitor, whose chunks reach the tap.
-    quelle->push(AudioChunk{std::vector<std::int16_t>(480, 100), 48000, 0});
+    pushSource->push(AudioChunk{std::vector<std::int16_t>(480, 100), 48000, 0});
     ASSERT_TRUE(rig.runUntil([&] { return heard == 480; }));
     bool live = true;
     rig.await([&]() -> boost::asio::awaitable<void> {
@@ -78,19 +78,19 @@ TEST(LiveSessionPortAdapter, WithoutTheSessionEveryCallAnswersEmpty)
 {
     boost::asio::io_context io;
     LiveSessionPortAdapter adapter{std::weak_ptr<LiveSession>{}};
-    LiveSessionPort::Languages sprachen{"x", {"y"}};
-    std::vector<std::string> ausgang{"z"};
+    LiveSessionPort::Languages offered{"x", {"y"}};
+    std::vector<std::string> onlineLanguages{"z"};
     bool live = true;
     test::runOn(io, [&]() -> boost::asio::awaitable<void> {
-        sprachen = co_await adapter.languages();
-        ausgang = co_await adapter.onlineOutputLanguages();
+        offered = co_await adapter.languages();
+        onlineLanguages = co_await adapter.onlineOutputLanguages();
         live = co_await adapter.localRunning();
         co_await adapter.localStart();
         co_await adapter.setOnlineOutput(true);
     }());
-    EXPECT_TRUE(sprachen.source.empty());
-    EXPECT_TRUE(sprachen.targets.empty());
-    EXPECT_TRUE(ausgang.empty());
+    EXPECT_TRUE(offered.source.empty());
+    EXPECT_TRUE(offered.targets.empty());
+    EXPECT_TRUE(onlineLanguages.empty());
     EXPECT_FALSE(live);
 }
 

@@ -64,9 +64,9 @@ struct RecordingRig : test::SessionRig {
         await([&]() -> boost::asio::awaitable<void> { out = co_await (engine->speakerEngine().*op)(); });
         return out;
     }
-    AppSampleRecording stand() { return run(&SpeakerEngine::sampleRecording); }
-    AppSampleRecording starten() { return run(&SpeakerEngine::startSampleRecording); }
-    AppSampleRecording beenden() { return run(&SpeakerEngine::stopSampleRecording); }
+    AppSampleRecording recording() { return run(&SpeakerEngine::sampleRecording); }
+    AppSampleRecording startRecording() { return run(&SpeakerEngine::startSampleRecording); }
+    AppSampleRecording stopRecording() { return run(&SpeakerEngine::stopSampleRecording); }
     std::vector<fs::path> files() const
     {
         std::vector<fs::path> out;
@@ -80,22 +80,22 @@ TEST(LiveSessionSampleRecording, TheFileHoldsTheReplayedInput)
 {
     RecordingRig rig;
     rig.replay(8);
-    const auto before = rig.stand();
+    const auto before = rig.recording();
     EXPECT_FALSE(before.running);
     EXPECT_FALSE(before.missingInput);
     EXPECT_EQ(before.input, "Replay: eingang.wav");
     EXPECT_EQ(before.limit, 180);
 
-    const auto started = rig.starten();
+    const auto started = rig.startRecording();
     ASSERT_FALSE(started.error) << *started.error;
     EXPECT_TRUE(started.running);
     EXPECT_EQ(started.number, 1u);
     EXPECT_EQ(started.input, "Replay: eingang.wav");
     EXPECT_TRUE(rig.probe().inputMonitorRunning()) << "outside a service the recording opens the input";
-    ASSERT_TRUE(rig.runUntil([&] { return rig.stand().seconds >= 8; }));
-    EXPECT_TRUE(rig.stand().running) << "the end of the input does not end the recording";
+    ASSERT_TRUE(rig.runUntil([&] { return rig.recording().seconds >= 8; }));
+    EXPECT_TRUE(rig.recording().running) << "the end of the input does not end the recording";
 
-    const auto stopped = rig.beenden();
+    const auto stopped = rig.stopRecording();
     EXPECT_FALSE(stopped.running);
     EXPECT_FALSE(stopped.error);
     ASSERT_TRUE(stopped.file);
@@ -111,14 +111,14 @@ TEST(LiveSessionSampleRecording, TheFileHoldsTheReplayedInput)
     EXPECT_TRUE(rig.logged("Sample-Aufnahme fertig: 8.0 s, " + stopped.file->filename().string()));
 
     // A second stop is harmless: the same answer, no second file.
-    EXPECT_EQ(rig.beenden(), stopped);
+    EXPECT_EQ(rig.stopRecording(), stopped);
     EXPECT_EQ(rig.files().size(), 1u);
 
     // The next recording has a number and a file of its own.
-    EXPECT_EQ(rig.starten().number, 2u);
-    EXPECT_FALSE(rig.stand().file);
-    ASSERT_TRUE(rig.runUntil([&] { return rig.stand().seconds >= 8; }));
-    const auto second = rig.beenden();
+    EXPECT_EQ(rig.startRecording().number, 2u);
+    EXPECT_FALSE(rig.recording().file);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.recording().seconds >= 8; }));
+    const auto second = rig.stopRecording();
     ASSERT_TRUE(second.file);
     EXPECT_NE(*second.file, *stopped.file);
     EXPECT_EQ(rig.files().size(), 2u);
@@ -128,16 +128,16 @@ TEST(LiveSessionSampleRecording, TheBoundEndsTheRecordingByItself)
 {
     RecordingRig rig;
     rig.replay(190);
-    ASSERT_TRUE(rig.starten().running);
-    ASSERT_TRUE(rig.runUntil([&] { return rig.stand().file.has_value(); }, 30s));
-    const auto ended = rig.stand();
+    ASSERT_TRUE(rig.startRecording().running);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.recording().file.has_value(); }, 30s));
+    const auto ended = rig.recording();
     EXPECT_FALSE(ended.running);
     EXPECT_DOUBLE_EQ(ended.seconds, 180);
     EXPECT_EQ(fs::file_size(*ended.file), WAVEncoder::headerBytes + 2u * 180u * 16000u);
     EXPECT_TRUE(rig.logged("Sample-Aufnahme: Höchstlänge erreicht"));
     EXPECT_FALSE(rig.probe().inputMonitorRunning());
     // The operator's stop comes after the bound: it only reports.
-    EXPECT_EQ(rig.beenden(), ended);
+    EXPECT_EQ(rig.stopRecording(), ended);
     EXPECT_EQ(rig.files().size(), 1u);
 }
 
@@ -157,14 +157,14 @@ TEST(LiveSessionSampleRecording, WithoutAnInputTheStartIsRefusedInGerman)
         RecordingRig rig;
         rig.build(c.settings, [](LiveSessionConfig& config) { config.monitorResources = false; });
         rig.makeEngine();
-        EXPECT_EQ(rig.stand().missingInput, c.text);
-        const auto refused = rig.starten();
+        EXPECT_EQ(rig.recording().missingInput, c.text);
+        const auto refused = rig.startRecording();
         EXPECT_EQ(refused.error, c.text);
         EXPECT_FALSE(refused.running);
         EXPECT_EQ(refused.number, 0u);
         EXPECT_FALSE(rig.probe().inputMonitorRunning());
         // Nothing to stop: a plain answer.
-        const auto stopped = rig.beenden();
+        const auto stopped = rig.stopRecording();
         EXPECT_FALSE(stopped.running);
         EXPECT_FALSE(stopped.file);
         EXPECT_FALSE(stopped.error);

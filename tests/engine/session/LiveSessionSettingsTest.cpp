@@ -236,10 +236,10 @@ TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
     EXPECT_TRUE(s.logged("Ablauf übernommen: 2 Verse, 1 Namen, 3 Einträge, 1 Warnungen"));
     EXPECT_EQ(json::parse(*readFile(s.dir / "ablauf.json")).get<RunningOrder>(), set.runningOrder);
 
-    const auto refusal = [&](std::string id, std::optional<std::string> teil) {
+    const auto refusal = [&](std::string id, std::optional<std::string> part) {
         try {
             s.await([&]() -> boost::asio::awaitable<void> {
-                co_await s.session->roles().get<RunningOrderController>()->runningOrderShown(id, teil, 1.0);
+                co_await s.session->roles().get<RunningOrderController>()->runningOrderShown(id, part, 1.0);
             });
         } catch (const ControllerError& e) {
             return e.text();

@@ -115,14 +115,14 @@ TEST(LiveSessionStores, ANewChainReleasesTheAccountBlock)
     account.server.enqueue(test::FakeResponse{.status = 503});
     SessionRig rig;
     rig.build(R"({"translatorEngine": "konto"})");
-    TranslatorPtr konto;
-    rig.onSession([&] { konto = rig.probe().makeTranslators().translators.front(); });
+    TranslatorPtr accountTranslator;
+    rig.onSession([&] { accountTranslator = rig.probe().makeTranslators().translators.front(); });
     std::exception_ptr error;
     bool done = false;
     boost::asio::co_spawn(
         rig.io,
         [&]() -> boost::asio::awaitable<void> {
-            auto stream = konto->translate(TranslationRequest(1, "Amen.", SourceLanguage::de(), {"en"}));
+            auto stream = accountTranslator->translate(TranslationRequest(1, "Amen.", SourceLanguage::de(), {"en"}));
             while (co_await stream.next()) {}
         },
         [&](std::exception_ptr e) {

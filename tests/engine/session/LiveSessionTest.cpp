@@ -306,7 +306,7 @@ TEST(TranslatorChain, FollowsEngineAndEdition)
     struct Case {
         TranslatorChainInput input;
         std::vector<std::string> names;
-        bool konto;
+        bool accountTranslator;
     };
     const std::vector<Case> cases{
         {{true, false, "claude", true}, {"Konto"}, true},
@@ -324,7 +324,7 @@ TEST(TranslatorChain, FollowsEngineAndEdition)
         std::vector<std::string> names;
         for (const auto& t : chain.translators) names.push_back(t->name());
         EXPECT_EQ(names, c.names) << c.input.engine;
-        EXPECT_EQ(chain.hasAccountTranslator, c.konto) << c.input.engine;
+        EXPECT_EQ(chain.hasAccountTranslator, c.accountTranslator) << c.input.engine;
     }
 }
 

@@ -403,23 +403,23 @@ TEST(LiveSessionVideoSpeaker, ThePreviewShowsTheFacesItFound)
 {
     VideoService s;
     s.begin();
-    std::optional<VideoPreviewFrame> bild;
+    std::optional<VideoPreviewFrame> preview;
     s.await([&]() -> boost::asio::awaitable<void> {
-        bild = co_await s.session->roles().get<VideoSpeakerController>()->videoPreview();
+        preview = co_await s.session->roles().get<VideoSpeakerController>()->videoPreview();
     });
-    ASSERT_TRUE(bild);
-    EXPECT_EQ(bild->width, 640);
-    EXPECT_EQ(bild->height, 360);
-    ASSERT_EQ(bild->faces.size(), 1u);
-    EXPECT_NEAR(bild->faces[0].middleX(), 50, 8);
-    EXPECT_EQ(static_cast<unsigned char>(bild->jpeg[0]), 0xFF);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->width, 640);
+    EXPECT_EQ(preview->height, 360);
+    ASSERT_EQ(preview->faces.size(), 1u);
+    EXPECT_NEAR(preview->faces[0].middleX(), 50, 8);
+    EXPECT_EQ(static_cast<unsigned char>(preview->jpeg[0]), 0xFF);
     // Switched off: the picture without faces.
     s.change(R"({"enabled":false})");
     s.await([&]() -> boost::asio::awaitable<void> {
-        bild = co_await s.session->roles().get<VideoSpeakerController>()->videoPreview();
+        preview = co_await s.session->roles().get<VideoSpeakerController>()->videoPreview();
     });
-    ASSERT_TRUE(bild);
-    EXPECT_TRUE(bild->faces.empty());
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->faces.empty());
 }
 
 } // namespace KELVANE_FILE_LOCAL

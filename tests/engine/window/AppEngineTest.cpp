@@ -78,8 +78,7 @@ TEST(AppEngineDefaults, AnswerAsAnEngineWithoutTheFeature)
     EXPECT_EQ(awaited(coupling.couplingPasswordSet(std::string("geheim123"))), "Kopplung nicht verfügbar");
 
     HistoryEngine historyRole;
-    EXPECT_EQ(awaited(historyRole.rueckgaengig()),
-              (AppHistoryResult{false, "Nichts zum Rückgängigmachen", std::nullopt}));
+    EXPECT_EQ(awaited(historyRole.undo()), (AppHistoryResult{false, "Nichts zum Rückgängigmachen", std::nullopt}));
     EXPECT_EQ(awaited(historyRole.repeat()).hint, "Nichts zum Wiederholen");
     auto history = awaited(historyRole.historyWatch());
     EXPECT_FALSE(awaited(history.next()));

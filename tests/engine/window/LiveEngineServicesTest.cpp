@@ -40,7 +40,7 @@ struct ServicesRig : test::IdleService {
     }
     AppHistoryResult undo()
     {
-        return call<AppHistoryResult>([this] { return engine->historyEngine().rueckgaengig(); });
+        return call<AppHistoryResult>([this] { return engine->historyEngine().undo(); });
     }
     AppHistoryResult redo()
     {

@@ -463,7 +463,7 @@ TEST(LiveEngineSettings, AChangeByPathIsMergedRecordedAndUndoneLikeTheAdminPages
     // The two topics followed each other within the history's merge window: one step, and
     // the refusals none.
     AppHistoryResult step;
-    rig.run([&]() -> asio::awaitable<void> { step = co_await rig.engine->historyEngine().rueckgaengig(); });
+    rig.run([&]() -> asio::awaitable<void> { step = co_await rig.engine->historyEngine().undo(); });
     EXPECT_TRUE(step.ok) << step.hint;
     EXPECT_EQ(rig.session->settings().translationTopic, "");
     rig.run([&]() -> asio::awaitable<void> { step = co_await rig.engine->historyEngine().repeat(); });
@@ -502,7 +502,7 @@ TEST(LiveEngineSettings, AWindowChangeNotOnDiskFailsAndChangesNothing)
          [](LiveEngine& e) {
              return e.audioEngine().saveAudioSettings(AppAudioSettings{"replay", std::nullopt, 0, "", "/a.wav"});
          }},
-        {"sermon language", [](LiveEngine& e) { return e.serviceEngine().setPredigtsprache("en", false); }},
+        {"sermon language", [](LiveEngine& e) { return e.serviceEngine().setSourceLanguage("en", false); }},
         {"online access", [](LiveEngine& e) { return e.serverEngine().setOnlineAccess(true); }},
         {"languages offered", [](LiveEngine& e) { return e.serviceEngine().offerLanguages({"en"}); }},
         {"speaker by picture",

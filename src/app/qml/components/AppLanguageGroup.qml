@@ -7,9 +7,9 @@ import Kelvane
 // that makes a new choice take effect.
 ColumnLayout {
     id: group
-    required property Sprache sprache
+    required property AppLanguageModel languageModel
     // As a plain list: qmllint 6.4 knows no indexOf of a QStringList.
-    readonly property var rawValues: sprache.rawValues
+    readonly property var rawValues: languageModel.rawValues
     spacing: Theme.space
 
     Label {
@@ -32,16 +32,16 @@ ColumnLayout {
                 Label { text: qsTranslate("Kelvane", "Sprache") }
                 ComboBox {
                     objectName: "appSprache"
-                    model: group.sprache.labels
-                    currentIndex: group.rawValues.indexOf(group.sprache.wahl)
-                    onActivated: function(index) { group.sprache.wahl = group.rawValues[index] }
+                    model: group.languageModel.labels
+                    currentIndex: group.rawValues.indexOf(group.languageModel.choice)
+                    onActivated: function(index) { group.languageModel.choice = group.rawValues[index] }
                     Layout.maximumWidth: Theme.pickerMaximumWidth
                     Layout.preferredWidth: Theme.languagePickerWidth
                 }
                 Item { Layout.fillWidth: true }
             }
             RowLayout {
-                visible: group.sprache.hintVisible
+                visible: group.languageModel.hintVisible
                 spacing: Theme.space
                 Image {
                     source: Theme.symbol("arrow.clockwise.circle", Theme.fieldSymbol)
@@ -54,7 +54,7 @@ ColumnLayout {
                 Item { Layout.fillWidth: true }
                 Button {
                     text: qsTranslate("Kelvane", "Jetzt neu starten")
-                    onClicked: group.sprache.restartAsk = true
+                    onClicked: group.languageModel.restartAsk = true
                 }
             }
         }
@@ -72,11 +72,11 @@ ColumnLayout {
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Theme.sheetWidth
-        visible: group.sprache.restartAsk
-        onClosed: group.sprache.restartAsk = false
+        visible: group.languageModel.restartAsk
+        onClosed: group.languageModel.restartAsk = false
         Label {
             width: parent.width
-            text: group.sprache.dialogText
+            text: group.languageModel.dialogText
             wrapMode: Text.WordWrap
         }
         // The button roles belong to QPlatformDialogHelper, whose enumeration the type
@@ -91,6 +91,6 @@ ColumnLayout {
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
         }
-        onAccepted: group.sprache.newStart()
+        onAccepted: group.languageModel.newStart()
     }
 }

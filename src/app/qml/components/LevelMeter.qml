@@ -5,50 +5,50 @@ import Kelvane
 
 // The level meter of the audio pages: the falling bar in its green, yellow and red zones, the
 // held peak, the grid at -20, -12 and -6 dB, the scale (not compact) and the number. It asks
-// `lesen()` for its picture on the meters' shared clock (PegelTakt, at most 30 Hz) while visible
+// `reader()` for its picture on the meters' shared clock (LevelPacer, at most 30 Hz) while visible
 // in a window that is shown and not minimised; feeding it redraws nothing, and a picture like
 // the last one changes nothing.
 RowLayout {
     id: meter
-    // A function returning the picture: {gruen, gelb, rot, marke, markeX, markeTone, zahl, zahlTone, zugang}.
-    required property var lesen
+    // A function returning the picture: {green, yellow, red, mark, markX, markTone, number, numberTone, access}.
+    required property var reader
     property bool compact: false
-    property var bild: ({gruen: 0, gelb: 0, rot: 0, marke: false, markeX: 0, markeTone: "green",
-                         zahl: "–∞ dB", zahlTone: "secondary", zugang: "kein Signal"})
+    property var picture: ({green: 0, yellow: 0, red: 0, mark: false, markX: 0, markTone: "green",
+                         number: "–∞ dB", numberTone: "secondary", access: "kein Signal"})
     // Visible in a window that is shown and not minimised.
-    readonly property bool laeuft: visible && Window.visibility !== Window.Hidden
+    readonly property bool showing: visible && Window.visibility !== Window.Hidden
                                    && Window.visibility !== Window.Minimized
     // Whether this meter is counted among the clock's readers.
-    property bool angemeldet: false
+    property bool counted: false
     spacing: Theme.space
     Layout.topMargin: compact ? 3 : 0
     Accessible.role: Accessible.Indicator
     Accessible.name: qsTranslate("Kelvane", "Pegel")
-    Accessible.description: meter.bild.zugang
+    Accessible.description: meter.picture.access
 
     function read() {
         // Qt 6.4's qmllint takes a function held in a property for a value that may not be one.
-        var neu = meter.lesen() // qmllint disable type
-        for (var key in neu) {
-            if (neu[key] !== meter.bild[key]) {
-                meter.bild = neu
+        var fresh = meter.reader() // qmllint disable type
+        for (var key in fresh) {
+            if (fresh[key] !== meter.picture[key]) {
+                meter.picture = fresh
                 return
             }
         }
     }
     function signIn() {
-        if (meter.laeuft === meter.angemeldet) return
-        meter.angemeldet = meter.laeuft
-        PegelTakt.listener += meter.laeuft ? 1 : -1
-        if (meter.laeuft) meter.read()
+        if (meter.showing === meter.counted) return
+        meter.counted = meter.showing
+        LevelPacer.listener += meter.showing ? 1 : -1
+        if (meter.showing) meter.read()
     }
-    onLaeuftChanged: signIn()
+    onShowingChanged: signIn()
     Component.onCompleted: signIn()
-    Component.onDestruction: if (meter.angemeldet) PegelTakt.listener -= 1
+    Component.onDestruction: if (meter.counted) LevelPacer.listener -= 1
     Connections {
-        target: PegelTakt
-        enabled: meter.angemeldet
-        function onSchritt() { meter.read() }
+        target: LevelPacer
+        enabled: meter.counted
+        function onTick() { meter.read() }
     }
 
     ColumnLayout {
@@ -66,31 +66,31 @@ RowLayout {
                 color: Theme.toneFill("secondary", palette, Theme.levelTrackShare)
                 clip: true
                 Rectangle {
-                    width: meter.bild.gruen * canvas.width
+                    width: meter.picture.green * canvas.width
                     height: parent.height
                     color: Theme.green
                     visible: width > 0
                 }
                 Rectangle {
                     x: 0.8 * canvas.width
-                    width: Math.max(0, meter.bild.gelb - 0.8) * canvas.width
+                    width: Math.max(0, meter.picture.yellow - 0.8) * canvas.width
                     height: parent.height
                     color: Theme.yellow
-                    visible: meter.bild.gelb > 0
+                    visible: meter.picture.yellow > 0
                 }
                 Rectangle {
                     x: 0.95 * canvas.width
-                    width: Math.max(0, meter.bild.rot - 0.95) * canvas.width
+                    width: Math.max(0, meter.picture.red - 0.95) * canvas.width
                     height: parent.height
                     color: Theme.red
-                    visible: meter.bild.rot > 0
+                    visible: meter.picture.red > 0
                 }
                 Rectangle {
-                    visible: meter.bild.marke
+                    visible: meter.picture.mark
                     width: Theme.holdMark
                     height: parent.height
-                    x: Math.min(meter.bild.markeX * canvas.width, canvas.width - Theme.holdMark)
-                    color: Theme.colour(meter.bild.markeTone, palette)
+                    x: Math.min(meter.picture.markX * canvas.width, canvas.width - Theme.holdMark)
+                    color: Theme.colour(meter.picture.markTone, palette)
                 }
                 Repeater {
                     model: [2 / 3, 0.8, 0.9]
@@ -124,10 +124,10 @@ RowLayout {
         }
     }
     Label {
-        text: meter.bild.zahl
+        text: meter.picture.number
         font.pixelSize: Theme.smallFont
         font.family: "monospace"
-        color: Theme.colour(meter.bild.zahlTone, palette)
+        color: Theme.colour(meter.picture.numberTone, palette)
         horizontalAlignment: Text.AlignRight
         Layout.preferredWidth: Theme.levelNumberWidth
         Layout.alignment: Qt.AlignTop

@@ -16,7 +16,7 @@ ColumnLayout {
     LogFilterModel {
         id: filtered
         lines: logView.lines
-        level: stufe.currentIndex >= 0 ? levels[stufe.currentIndex] : "Alle"
+        level: levelTabs.currentIndex >= 0 ? levels[levelTabs.currentIndex] : "Alle"
         search: searchText.text
         // The list follows new lines by watching the number that pass.
         onCountChanged: if (count > 0) rowList.positionViewAtEnd()
@@ -27,7 +27,7 @@ ColumnLayout {
         Layout.margins: Theme.wideSpace
         Layout.fillWidth: true
         TabBar {
-            id: stufe
+            id: levelTabs
             objectName: "logStufe"
             Layout.maximumWidth: Theme.pickerMaximumWidth
             Repeater {
@@ -77,9 +77,9 @@ ColumnLayout {
                 Layout.alignment: Qt.AlignTop
             }
             Image {
-                readonly property string stufe: row.record.level
-                source: stufe === "error" ? Theme.symbol("xmark.octagon", Theme.logError)
-                      : stufe === "warning" ? Theme.symbol("exclamationmark.triangle", Theme.logWarning)
+                readonly property string recordLevel: row.record.level
+                source: recordLevel === "error" ? Theme.symbol("xmark.octagon", Theme.logError)
+                      : recordLevel === "warning" ? Theme.symbol("exclamationmark.triangle", Theme.logWarning)
                       : Theme.symbol("info.circle", Theme.logInfo)
                 sourceSize.width: Theme.inlineSymbol * Theme.symbolScale
                 sourceSize.height: Theme.inlineSymbol * Theme.symbolScale

@@ -5,24 +5,24 @@ import Kelvane
 
 // A model fetched by name, for the speech model and the translation model alike: the choice
 // and its button, the bar while it loads and after, the line beside it, the error and a hint.
-// `zeile` is a page model's row: "optionen" (text, tag), "index", "laeuft", "anteil", "balken",
-// "text", "fehler", and where the row has them "ladbar" (false: no button, the model is there
-// or none is offered), "hinweis" (what the model itself reports) and "knopf" (the button's
+// `modelRow` is a page model's row: "options" (text, tag), "index", "running", "fraction", "bar",
+// "text", "error", and where the row has them "loadable" (false: no button, the model is there
+// or none is offered), "hint" (what the model itself reports) and "button" (the button's
 // text for a download that stopped before its end). A single option is shown as text, not as
 // a choice. The owner stores the pick (`picked`), starts the download (`fetchRequested`) and
 // stops it (`cancelRequested`, offered while it runs); nothing here fetches by itself.
 ColumnLayout {
     id: download
-    required property var zeile
+    required property var modelRow
     property string heading
     property string subheading
     property string buttonText: qsTranslate("Kelvane", "Herunterladen")
     // The keys a row may leave out, with their values then.
     readonly property var row: Object.assign({
-        "optionen": [], "index": 0, "laeuft": false, "anteil": 0, "balken": false,
-        "text": "", "fehler": "", "ladbar": true, "hinweis": "", "knopf": ""
-    }, zeile)
-    readonly property bool selectable: row.optionen.length > 1
+        "options": [], "index": 0, "running": false, "fraction": 0, "bar": false,
+        "text": "", "error": "", "loadable": true, "hint": "", "button": ""
+    }, modelRow)
+    readonly property bool selectable: row.options.length > 1
     signal picked(string tag)
     signal fetchRequested()
     signal cancelRequested()
@@ -35,40 +35,40 @@ ColumnLayout {
         ClearChoice {
             objectName: "modellAuswahl"
             visible: download.selectable
-            model: download.row.optionen
+            model: download.row.options
             currentIndex: download.row.index
-            enabled: !download.row.laeuft
+            enabled: !download.row.running
             Layout.fillWidth: true
             Layout.maximumWidth: Theme.pickerMaximumWidth
-            onActivated: index => download.picked(download.row.optionen[index].tag)
+            onActivated: index => download.picked(download.row.options[index].tag)
         }
         Label {
             objectName: "modellName"
-            visible: !download.selectable && download.row.optionen.length === 1
-            text: download.row.optionen.length === 1 ? download.row.optionen[0].text : ""
+            visible: !download.selectable && download.row.options.length === 1
+            text: download.row.options.length === 1 ? download.row.options[0].text : ""
             textFormat: Text.PlainText
             elide: Text.ElideRight
             Layout.fillWidth: true
         }
         Button {
             objectName: "modellLaden"
-            visible: download.row.ladbar && !download.row.laeuft
-            text: download.row.knopf !== "" ? download.row.knopf : download.buttonText
+            visible: download.row.loadable && !download.row.running
+            text: download.row.button !== "" ? download.row.button : download.buttonText
             onClicked: download.fetchRequested()
         }
         Button {
             objectName: "modellAbbrechen"
-            visible: download.row.laeuft
+            visible: download.row.running
             text: qsTranslate("Kelvane", "Abbrechen")
             onClicked: download.cancelRequested()
         }
     }
     ProgressBar {
         objectName: "modellFortschritt"
-        visible: download.row.balken
+        visible: download.row.bar
         from: 0
         to: 1
-        value: download.row.anteil
+        value: download.row.fraction
         Layout.fillWidth: true
     }
     Label {
@@ -82,15 +82,15 @@ ColumnLayout {
     }
     Notice {
         objectName: "modellFehler"
-        visible: download.row.fehler !== ""
+        visible: download.row.error !== ""
         symbol: "xmark.octagon.fill"
         tone: "red"
-        text: download.row.fehler
+        text: download.row.error
     }
     Label {
         objectName: "modellHinweis"
-        visible: download.row.hinweis !== ""
-        text: download.row.hinweis
+        visible: download.row.hint !== ""
+        text: download.row.hint
         textFormat: Text.PlainText
         font.pixelSize: Theme.smallFont
         color: Theme.colour("orange", palette)

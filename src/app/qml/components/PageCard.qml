@@ -5,7 +5,7 @@ import Kelvane
 // The card at the top of a page: its tile, title and description.
 Rectangle {
     id: card
-    // What Navigation.pageInfo gives of the page: {titel, symbol, colour, beschreibung}.
+    // What Navigation.pageInfo gives of the page: {title, symbol, colour, description}.
     required property var info
 
     implicitHeight: row.implicitHeight + 24
@@ -31,14 +31,14 @@ Rectangle {
             spacing: Theme.hairSpace
             Layout.fillWidth: true
             Text {
-                text: card.info.titel || ""
+                text: card.info.title || ""
                 font.bold: true
                 font.pixelSize: Theme.titleFont
                 color: palette.windowText
                 Layout.fillWidth: true
             }
             Text {
-                text: card.info.beschreibung || ""
+                text: card.info.description || ""
                 wrapMode: Text.WordWrap
                 font.pixelSize: Theme.bodyFont
                 color: Theme.text(palette, Theme.hintShare)

@@ -8,7 +8,7 @@ RowLayout {
     id: mark
     property string text
     property string tone: "grey"
-    property bool betont: false
+    property bool emphasised: false
     spacing: Theme.snugSpace
     Rectangle {
         width: Theme.stateDot
@@ -19,6 +19,6 @@ RowLayout {
     Label {
         text: mark.text
         textFormat: Text.PlainText
-        color: mark.betont ? palette.windowText : Theme.colour("secondary", palette)
+        color: mark.emphasised ? palette.windowText : Theme.colour("secondary", palette)
     }
 }

@@ -54,7 +54,7 @@ Item {
                 active: page.pageModel.kanzelfunk
                 visible: active
                 Layout.fillWidth: true
-                sourceComponent: AppLanguageGroup { sprache: Sprache }
+                sourceComponent: AppLanguageGroup { languageModel: AppLanguageModel }
             }
             PasswordGroup { pageModel: page.pageModel }
             AppsGroup { pageModel: page.pageModel; visible: page.apps.shown }

@@ -9,11 +9,11 @@ Item {
     id: page
     objectName: "inputPage"
     readonly property InputPageModel input: InputPageModel
-    readonly property var quelle: input.quelle
-    readonly property var predigt: input.predigt
-    readonly property var pegel: input.pegel
-    readonly property var listen: input.reinhoeren
-    readonly property var modell: input.sprachmodell
+    readonly property var source: input.source
+    readonly property var sermon: input.sermon
+    readonly property var level: input.level
+    readonly property var listen: input.listening
+    readonly property var speechModel: input.speechModel
 
     Component.onCompleted: input.shown(true)
     Component.onDestruction: input.shown(false)
@@ -40,7 +40,7 @@ Item {
                 FormRow {
                     heading: qsTranslate("Kelvane", "Art")
                     Repeater {
-                        model: page.quelle.arten
+                        model: page.source.kinds
                         Button {
                             id: kindButton
                             required property var modelData
@@ -48,84 +48,84 @@ Item {
                             objectName: "art-" + kindButton.modelData.tag
                             text: kindButton.modelData.text
                             checkable: true
-                            checked: page.quelle.artIndex === kindButton.index // qmllint disable unqualified
-                            onClicked: page.input.setArt(kindButton.modelData.tag) // qmllint disable unqualified
+                            checked: page.source.kindIndex === kindButton.index // qmllint disable unqualified
+                            onClicked: page.input.setKind(kindButton.modelData.tag) // qmllint disable unqualified
                         }
                     }
                 }
                 FormRow {
-                    visible: page.quelle.art === "device"
+                    visible: page.source.kind === "device"
                     heading: qsTranslate("Kelvane", "Gerät")
                     ClearChoice {
                         objectName: "geraetAuswahl"
-                        model: page.quelle.geraete
-                        currentIndex: page.quelle.geraetIndex
+                        model: page.source.devices
+                        currentIndex: page.source.deviceIndex
                         Layout.fillWidth: true
                         Layout.maximumWidth: Theme.pickerMaximumWidth
-                        onActivated: index => page.input.setDevice(page.quelle.geraete[index].tag)
+                        onActivated: index => page.input.setDevice(page.source.devices[index].tag)
                     }
                 }
                 FormRow {
-                    visible: page.quelle.art === "ndi"
+                    visible: page.source.kind === "ndi"
                     heading: qsTranslate("Kelvane", "Quelle")
                     ClearChoice {
                         objectName: "ndiAuswahl"
-                        model: page.quelle.ndiQuellen
-                        currentIndex: page.quelle.ndiIndex
+                        model: page.source.ndiSources
+                        currentIndex: page.source.ndiIndex
                         Layout.fillWidth: true
                         Layout.maximumWidth: Theme.pickerMaximumWidth
-                        onActivated: index => page.input.chooseNdiSource(page.quelle.ndiQuellen[index].tag)
+                        onActivated: index => page.input.chooseNdiSource(page.source.ndiSources[index].tag)
                     }
                 }
                 FormRow {
-                    visible: page.quelle.art === "device" || page.quelle.art === "ndi"
+                    visible: page.source.kind === "device" || page.source.kind === "ndi"
                     heading: qsTranslate("Kelvane", "Kanal")
                     ClearChoice {
                         objectName: "kanalAuswahl"
-                        model: page.quelle.kanaele
-                        currentIndex: page.quelle.kanalIndex
+                        model: page.source.channels
+                        currentIndex: page.source.channelIndex
                         Layout.maximumWidth: Theme.pickerMaximumWidth
                         onActivated: index => page.input.setChannel(index)
                     }
                 }
                 FormRow {
-                    visible: page.quelle.art === "device"
+                    visible: page.source.kind === "device"
                     Button {
                         text: qsTranslate("Kelvane", "Geräte neu laden")
-                        onClicked: page.input.devicesNewLaden()
+                        onClicked: page.input.reloadDevices()
                     }
                 }
                 FormRow {
-                    visible: page.quelle.art === "ndi"
+                    visible: page.source.kind === "ndi"
                     Button {
                         objectName: "ndiSuchen"
                         text: qsTranslate("Kelvane", "Neu suchen")
-                        enabled: !page.quelle.ndiSucht
+                        enabled: !page.source.ndiSearching
                         onClicked: page.input.ndiSearch()
                     }
                     BusyIndicator {
-                        visible: page.quelle.ndiSucht
+                        visible: page.source.ndiSearching
                         running: visible
                         Layout.preferredWidth: Theme.busyIndicator
                         Layout.preferredHeight: Theme.busyIndicator
                     }
                     Label {
-                        text: page.quelle.ndiHinweis
+                        text: page.source.ndiHint
                         color: Theme.colour("secondary", palette)
                     }
                 }
                 FormRow {
-                    visible: page.quelle.art === "replay"
+                    visible: page.source.kind === "replay"
                     heading: qsTranslate("Kelvane", "Datei")
                     subheading: qsTranslate("Kelvane", "Wird in Echtzeit abgespielt, als käme sie vom Mikrofon (nur zum Testen).")
                     Label {
-                        text: page.quelle.datei
+                        text: page.source.file
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
-                        color: page.quelle.dateiGewaehlt ? palette.windowText : Theme.colour("secondary", palette)
+                        color: page.source.fileChosen ? palette.windowText : Theme.colour("secondary", palette)
                         Layout.fillWidth: true
-                        ToolTip.visible: fileMouse.containsMouse && page.quelle.dateiPfad !== ""
-                        ToolTip.text: page.quelle.dateiPfad
+                        ToolTip.visible: fileMouse.containsMouse && page.source.filePath !== ""
+                        ToolTip.text: page.source.filePath
                         MouseArea { id: fileMouse; anchors.fill: parent; hoverEnabled: true }
                     }
                     Button {
@@ -135,20 +135,20 @@ Item {
                 }
                 NotSaved {
                     objectName: "eingangNichtGespeichert"
-                    text: page.quelle.uebernahme === "fehler" ? page.quelle.uebernahmeText : ""
+                    text: page.source.takeover === "fehler" ? page.source.takeoverText : ""
                 }
                 RowLayout {
                     Layout.fillWidth: true
                     Notice {
-                        visible: page.quelle.uebernahme === "gespeichert"
+                        visible: page.source.takeover === "gespeichert"
                         symbol: "checkmark.circle.fill"
                         tone: "green"
-                        text: page.quelle.uebernahmeText
+                        text: page.source.takeoverText
                         Layout.fillWidth: false
                     }
                     Label {
-                        visible: page.quelle.uebernahme === "neustart"
-                        text: page.quelle.uebernahmeText
+                        visible: page.source.takeover === "neustart"
+                        text: page.source.takeoverText
                         color: Theme.colour("secondary", palette)
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
@@ -169,34 +169,34 @@ Item {
                     heading: qsTranslate("Kelvane", "Predigtsprache")
                     ClearChoice {
                         objectName: "predigtAuswahl"
-                        model: page.predigt.optionen
-                        currentIndex: page.predigt.index
+                        model: page.sermon.options
+                        currentIndex: page.sermon.index
                         Layout.fillWidth: true
                         Layout.maximumWidth: Theme.pickerMaximumWidth
-                        onActivated: index => page.input.setPredigtsprache(page.predigt.optionen[index].tag)
+                        onActivated: index => page.input.setSourceLanguage(page.sermon.options[index].tag)
                     }
                 }
                 NotSaved {
                     objectName: "predigtNichtGespeichert"
-                    text: page.predigt.fehler
+                    text: page.sermon.error
                 }
                 Notice {
                     objectName: "predigtHinweis"
-                    visible: page.predigt.hinweis !== ""
-                    text: page.predigt.hinweis
+                    visible: page.sermon.hint !== ""
+                    text: page.sermon.hint
                 }
                 // Title and list one under the other: with a Whisper model the list is long, and a
                 // wrapped text beside a title in a row is laid out at one line's height, so it ran
                 // over what follows.
                 ColumnLayout {
                     objectName: "hoertZeile"
-                    visible: page.predigt.hoert !== ""
+                    visible: page.sermon.audible !== ""
                     spacing: 1
                     Layout.fillWidth: true
                     Label { text: qsTranslate("Kelvane", "Dieser Computer hört") }
                     Label {
                         objectName: "hoertListe"
-                        text: page.predigt.hoert
+                        text: page.sermon.audible
                         textFormat: Text.PlainText
                         color: Theme.colour("secondary", palette)
                         wrapMode: Text.Wrap
@@ -217,12 +217,12 @@ Item {
                 objectName: "sprachmodellKarte"
                 Layout.fillWidth: true
                 ModelDownload {
-                    zeile: page.modell
+                    modelRow: page.speechModel
                     heading: qsTranslate("Kelvane", "Whisper-Modell")
                     subheading: qsTranslate("Kelvane", "vom Hugging-Face-Hub")
-                    onPicked: tag => page.input.setSprachmodellChoice(tag)
-                    onFetchRequested: page.input.sprachmodellLaden()
-                    onCancelRequested: page.input.sprachmodellCancel()
+                    onPicked: tag => page.input.setSpeechModelChoice(tag)
+                    onFetchRequested: page.input.fetchSpeechModel()
+                    onCancelRequested: page.input.cancelSpeechModel()
                 }
             }
             Label {
@@ -241,7 +241,7 @@ Item {
                     heading: qsTranslate("Kelvane", "Eingang")
                     LevelMeter {
                         objectName: "eingangsPegel"
-                        lesen: function () { return page.input.meterPicture() }
+                        reader: function () { return page.input.meterPicture() }
                         Layout.fillWidth: true
                     }
                 }
@@ -260,42 +260,42 @@ Item {
                 FormRow {
                     heading: qsTranslate("Kelvane", "Aktiv")
                     Label {
-                        text: page.pegel.aktiv
+                        text: page.level.active
                         textFormat: Text.PlainText
                         color: Theme.colour("secondary", palette)
                     }
                 }
                 Notice {
                     objectName: "signalZeile"
-                    symbol: page.pegel.signalWarnung ? "exclamationmark.triangle.fill" : "checkmark.circle"
-                    tone: page.pegel.signalWarnung ? "orange" : "secondary"
-                    text: page.pegel.signalText
+                    symbol: page.level.signalWarning ? "exclamationmark.triangle.fill" : "checkmark.circle"
+                    tone: page.level.signalWarning ? "orange" : "secondary"
+                    text: page.level.signalText
                 }
                 FormRow {
                     heading: qsTranslate("Kelvane", "Reinhören")
-                    subheading: page.listen.untertitel
+                    subheading: page.listen.subtitle
                     Button {
                         objectName: "reinhoeren"
                         checkable: true
-                        checked: page.listen.an
+                        checked: page.listen.on
                         text: qsTranslate("Kelvane", "Reinhören")
                         icon.source: Theme.symbol(page.listen.symbol, palette.buttonText.toString())
                         ToolTip.visible: hovered
                         ToolTip.text: qsTranslate("Kelvane", "Spielt den gewählten Eingang (nach Gain) auf der Standard-Ausgabe des Computers ab.")
-                        onClicked: page.input.setReinhoeren(checked)
+                        onClicked: page.input.setListening(checked)
                     }
                     Symbol { name: "speaker.fill"; tone: "secondary"; size: Theme.inlineSymbol }
                     Slider {
                         objectName: "lautstaerke"
                         from: 0
                         to: 1
-                        value: page.listen.lautstaerke
+                        value: page.listen.volume
                         Layout.maximumWidth: Theme.listenSliderWidth
                         Accessible.name: qsTranslate("Kelvane", "Lautstärke Reinhören")
                         onMoved: page.input.setVolume(value)
                     }
                     Label {
-                        text: page.listen.prozent
+                        text: page.listen.percent
                         font.family: "monospace"
                         color: Theme.colour("secondary", palette)
                         horizontalAlignment: Text.AlignRight
@@ -304,10 +304,10 @@ Item {
                 }
                 Notice {
                     objectName: "reinhoerenMeldung"
-                    visible: page.listen.meldung !== ""
-                    symbol: page.listen.meldung === "fehler" ? "xmark.octagon.fill" : "exclamationmark.triangle.fill"
-                    tone: page.listen.meldung === "fehler" ? "red" : "orange"
-                    text: page.listen.meldungText
+                    visible: page.listen.notice !== ""
+                    symbol: page.listen.notice === "fehler" ? "xmark.octagon.fill" : "exclamationmark.triangle.fill"
+                    tone: page.listen.notice === "fehler" ? "red" : "orange"
+                    text: page.listen.noticeText
                 }
             }
             Item { Layout.preferredHeight: 12 }

@@ -92,7 +92,7 @@ Item {
         // status page: the technician at this page would not look there.
         Rectangle {
             objectName: "liveHinweise"
-            visible: page.live.hinweise.length > 0
+            visible: page.live.hints.length > 0
             Layout.fillWidth: true
             implicitHeight: hintColumn.implicitHeight + 2 * Theme.wideSpace
             color: Theme.toneFill("orange", palette, Theme.bannerShare)
@@ -102,7 +102,7 @@ Item {
                 anchors.margins: Theme.wideSpace
                 spacing: Theme.smallSpace
                 Repeater {
-                    model: page.live.hinweise
+                    model: page.live.hints
                     Notice {
                         required property string modelData
                         text: modelData

@@ -57,7 +57,7 @@ Item {
             }
         }
         InterfaceOutput {
-            ausgang: InterfaceOutputModel
+            outputModel: InterfaceOutputModel
             Layout.fillWidth: true
         }
         Item { Layout.fillHeight: true }

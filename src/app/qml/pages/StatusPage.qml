@@ -162,7 +162,7 @@ Item {
                     }
                     Level {
                         Layout.fillWidth: true
-                        lesen: function () { return page.status.inputMeter() }
+                        reader: function () { return page.status.inputMeter() }
                     }
                     RowLayout {
                         spacing: Theme.tightSpace
@@ -183,7 +183,7 @@ Item {
             }
 
             SystemHints { status: page.status; Layout.fillWidth: true }
-            LanguagesToday { sprachen: DayLanguagesModel; Layout.fillWidth: true }
+            LanguagesToday { dayLanguages: DayLanguagesModel; Layout.fillWidth: true }
             LanguagesLive { status: page.status; Layout.fillWidth: true }
 
             // The QR shortcut and the figures.
@@ -271,7 +271,7 @@ Item {
                 }
                 NotSaved {
                     objectName: "onlineNichtGespeichert"
-                    text: page.online.fehler
+                    text: page.online.error
                 }
                 RowLayout {
                     visible: page.online.on

@@ -70,7 +70,7 @@ KelvaneGroup {
                 PhaseBadge {
                     text: row.modelData.brand
                     tone: row.modelData.brandTone
-                    betont: row.modelData.emphasised
+                    emphasised: row.modelData.emphasised
                     ToolTip.visible: brandPointer.hovered
                     ToolTip.text: row.modelData.tooltip
                     HoverHandler { id: brandPointer }

@@ -23,7 +23,7 @@ KelvaneGroup {
                 objectName: "claudeStand"
                 text: group.c.text !== undefined ? group.c.text : ""
                 tone: group.c.tone !== undefined ? group.c.tone : "grey"
-                betont: true
+                emphasised: true
             }
             TextEdit {
                 visible: text !== ""

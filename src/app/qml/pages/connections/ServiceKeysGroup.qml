@@ -59,7 +59,7 @@ KelvaneGroup {
                     visible: service.modelData.phaseKind === "marke"
                     text: service.modelData.brand
                     tone: service.modelData.brandTone
-                    betont: service.modelData.emphasised
+                    emphasised: service.modelData.emphasised
                 }
                 Button {
                     visible: service.modelData.test

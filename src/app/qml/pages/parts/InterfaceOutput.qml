@@ -9,14 +9,14 @@ import Kelvane
 // three risky choices open the confirmation below first.
 ColumnLayout {
     id: area
-    required property InterfaceOutputModel ausgang
-    readonly property var a: ausgang.ausgang
-    readonly property var st: ausgang.status
-    readonly property var frage: ausgang.frage
+    required property InterfaceOutputModel outputModel
+    readonly property var a: outputModel.output
+    readonly property var st: outputModel.status
+    readonly property var question: outputModel.question
     spacing: Theme.mediumSpace
 
-    Component.onCompleted: ausgang.shown(true)
-    Component.onDestruction: ausgang.shown(false)
+    Component.onCompleted: outputModel.shown(true)
+    Component.onDestruction: outputModel.shown(false)
 
     Label { text: qsTranslate("Kelvane", "Ausgang für Übersetzeranlagen"); font.bold: true }
     Card {
@@ -38,10 +38,10 @@ ColumnLayout {
             }
             Switch {
                 objectName: "interfaceAn"
-                checked: area.a.an
+                checked: area.a.on
                 onToggled: {
-                    area.ausgang.setEnabled(checked)
-                    checked = Qt.binding(function () { return area.a.an })
+                    area.outputModel.setEnabled(checked)
+                    checked = Qt.binding(function () { return area.a.on })
                 }
             }
         }
@@ -49,55 +49,55 @@ ColumnLayout {
             heading: qsTranslate("Kelvane", "Ausgabegerät")
             ClearChoice {
                 objectName: "ausgabeGeraet"
-                model: area.a.geraete
-                currentIndex: area.a.geraetIndex
+                model: area.a.devices
+                currentIndex: area.a.deviceIndex
                 Layout.fillWidth: true
                 Layout.maximumWidth: Theme.pickerMaximumWidth
-                onActivated: index => area.ausgang.chooseDevice(area.a.geraete[index].tag)
+                onActivated: index => area.outputModel.chooseDevice(area.a.devices[index].tag)
             }
         }
         FormRow {
-            visible: area.a.kanaeleText !== ""
+            visible: area.a.channelsText !== ""
             heading: qsTranslate("Kelvane", "Kanäle am Gerät")
             Label {
-                text: area.a.kanaeleText
+                text: area.a.channelsText
                 font.family: "monospace"
                 color: Theme.colour("secondary", palette)
             }
         }
         ColumnLayout {
-            visible: area.a.fehlt
+            visible: area.a.missing
             spacing: Theme.smallSpace
             Layout.fillWidth: true
-            Notice { objectName: "geraetFehlt"; text: area.a.fehltText }
+            Notice { objectName: "geraetFehlt"; text: area.a.missingText }
             RowLayout {
                 Button {
                     text: qsTranslate("Kelvane", "Geräte neu laden")
-                    onClicked: area.ausgang.devicesNewLaden()
+                    onClicked: area.outputModel.reloadDevices()
                 }
                 Button {
                     objectName: "aufStandard"
-                    visible: area.a.standardDa
+                    visible: area.a.fallbackPresent
                     text: qsTranslate("Kelvane", "Auf Standardausgabe umstellen …")
-                    onClicked: area.ausgang.askFallback()
+                    onClicked: area.outputModel.askFallback()
                 }
             }
         }
         FormRow {
-            visible: !area.a.fehlt
+            visible: !area.a.missing
             Button {
                 text: qsTranslate("Kelvane", "Geräte neu laden")
-                onClicked: area.ausgang.devicesNewLaden()
+                onClicked: area.outputModel.reloadDevices()
             }
         }
         Repeater {
-            model: area.ausgang.zeilen
+            model: area.outputModel.lines
             delegate: LanguageLine {
                 required property var modelData
                 required property int index
-                zeile: modelData
+                entry: modelData
                 row: index
-                ausgang: area.ausgang // qmllint disable unqualified
+                outputModel: area.outputModel // qmllint disable unqualified
                 Layout.fillWidth: true
             }
         }
@@ -107,7 +107,7 @@ ColumnLayout {
                 id: addButton
                 objectName: "spracheHinzu"
                 text: qsTranslate("Kelvane", "Sprache hinzufügen")
-                enabled: area.a.hinzuAn
+                enabled: area.a.addEnabled
                 onClicked: addMenu.open()
                 // The languages, the divider, the original sound: a Repeater's items would land
                 // after the fixed ones, so the languages are put in at their places.
@@ -116,23 +116,23 @@ ColumnLayout {
                     objectName: "spracheHinzuMenue"
                     y: addButton.height
                     Instantiator {
-                        model: area.a.hinzu
+                        model: area.a.add
                         delegate: MenuItem {
                             id: addEntry
                             required property var modelData
                             text: addEntry.modelData.text
                             contentItem: Label { text: addEntry.modelData.text; textFormat: Text.PlainText }
-                            onTriggered: area.ausgang.requestLanguage(addEntry.modelData.code, 0, true) // qmllint disable unqualified
+                            onTriggered: area.outputModel.requestLanguage(addEntry.modelData.code, 0, true) // qmllint disable unqualified
                         }
                         onObjectAdded: function (index, object) { addMenu.insertItem(index, object) }
                         onObjectRemoved: function (index, object) { addMenu.removeItem(object) }
                     }
-                    MenuSeparator { visible: area.a.hinzuOriginal }
+                    MenuSeparator { visible: area.a.addOriginal }
                     MenuItem {
-                        visible: area.a.hinzuOriginal
+                        visible: area.a.addOriginal
                         height: visible ? implicitHeight : 0
                         text: qsTranslate("Kelvane", "Originalton · ohne Übersetzung")
-                        onTriggered: area.ausgang.requestLanguage("original", 0, true)
+                        onTriggered: area.outputModel.requestLanguage("original", 0, true)
                     }
                 }
             }
@@ -147,15 +147,15 @@ ColumnLayout {
                     y: splitButton.height
                     MenuItem {
                         text: qsTranslate("Kelvane", "Stereo: zwei Sprachen links und rechts")
-                        onTriggered: area.ausgang.layoutStereo()
+                        onTriggered: area.outputModel.layoutStereo()
                     }
                     MenuItem {
                         text: qsTranslate("Kelvane", "Jede Sprache auf einen eigenen Kanal")
-                        onTriggered: area.ausgang.layoutOwnChannels()
+                        onTriggered: area.outputModel.layoutOwnChannels()
                     }
                     MenuItem {
                         text: qsTranslate("Kelvane", "Eine Sprache auf alle Kanäle")
-                        onTriggered: area.ausgang.layoutAllChannels()
+                        onTriggered: area.outputModel.layoutAllChannels()
                     }
                 }
             }
@@ -168,7 +168,7 @@ ColumnLayout {
             Layout.fillWidth: true
         }
         ColumnLayout {
-            visible: area.st.da
+            visible: area.st.present
             spacing: Theme.hairSpace
             Notice {
                 objectName: "interfaceStatus"
@@ -178,7 +178,7 @@ ColumnLayout {
             }
             Label {
                 visible: text !== ""
-                text: area.st.verzoegerung !== undefined ? area.st.verzoegerung : ""
+                text: area.st.delay !== undefined ? area.st.delay : ""
                 color: Theme.colour("secondary", palette)
                 font.pixelSize: Theme.smallFont
             }
@@ -192,12 +192,12 @@ ColumnLayout {
         anchors.centerIn: parent
         modal: true
         width: Theme.sheetWidth
-        visible: area.frage.offen
-        title: area.frage.titel !== undefined ? area.frage.titel : ""
+        visible: area.question.open
+        title: area.question.title !== undefined ? area.question.title : ""
         closePolicy: Popup.CloseOnEscape
-        onClosed: if (area.frage.offen) area.ausgang.cancel()
+        onClosed: if (area.question.open) area.outputModel.cancel()
         contentItem: Label {
-            text: area.frage.text !== undefined ? area.frage.text : ""
+            text: area.question.text !== undefined ? area.question.text : ""
             wrapMode: Text.Wrap
         }
         footer: RowLayout {
@@ -205,14 +205,14 @@ ColumnLayout {
             Item { Layout.fillWidth: true }
             Button {
                 objectName: "bestaetigen"
-                text: area.frage.knopf !== undefined ? area.frage.knopf : ""
+                text: area.question.button !== undefined ? area.question.button : ""
                 highlighted: true
-                onClicked: area.ausgang.confirm()
+                onClicked: area.outputModel.confirm()
             }
             Button {
                 objectName: "abbrechen"
                 text: qsTranslate("Kelvane", "Abbrechen")
-                onClicked: area.ausgang.cancel()
+                onClicked: area.outputModel.cancel()
             }
             Item { Layout.preferredWidth: 4 }
         }

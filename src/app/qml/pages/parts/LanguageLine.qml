@@ -6,10 +6,10 @@ import Kelvane
 // One output line: its language, its channels, its volume with the level, and its warnings.
 ColumnLayout {
     id: line
-    required property var zeile
+    required property var entry
     required property int row
-    required property InterfaceOutputModel ausgang
-    readonly property var pegel: ausgang.pegel[zeile.code]
+    required property InterfaceOutputModel outputModel
+    readonly property var level: outputModel.levels[entry.code]
     spacing: Theme.smallSpace
     Layout.topMargin: Theme.hairSpace
     Layout.bottomMargin: Theme.hairSpace
@@ -18,28 +18,28 @@ ColumnLayout {
         spacing: Theme.mediumSpace
         ClearChoice {
             objectName: "linieSprache"
-            model: line.zeile.sprachen
-            currentIndex: line.zeile.sprachIndex
+            model: line.entry.languages
+            currentIndex: line.entry.languageIndex
             Layout.preferredWidth: Theme.lineLanguageWidth
             Accessible.name: qsTranslate("Kelvane", "Sprache")
-            onActivated: index => line.ausgang.requestLanguage(line.zeile.sprachen[index].tag, line.row, false)
+            onActivated: index => line.outputModel.requestLanguage(line.entry.languages[index].tag, line.row, false)
         }
         Symbol { name: "arrow.right"; tone: "secondary"; size: Theme.inlineSymbol }
         ClearChoice {
             objectName: "linieKanal"
-            model: line.zeile.kanaele
-            currentIndex: line.zeile.kanalIndex
+            model: line.entry.channels
+            currentIndex: line.entry.channelIndex
             Layout.preferredWidth: Theme.lineChannelWidth
             Accessible.name: qsTranslate("Kelvane", "Kanal")
-            onActivated: index => line.ausgang.setLineChannels(line.row, line.zeile.kanaele[index].tag)
+            onActivated: index => line.outputModel.setLineChannels(line.row, line.entry.channels[index].tag)
         }
         ToolButton {
-            visible: line.zeile.entfernbar
+            visible: line.entry.removable
             icon.source: Theme.symbol("minus.circle", palette.buttonText.toString())
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Sprache entfernen")
             Accessible.name: qsTranslate("Kelvane", "Sprache entfernen")
-            onClicked: line.ausgang.removeLine(line.row)
+            onClicked: line.outputModel.removeLine(line.row)
         }
     }
     RowLayout {
@@ -48,12 +48,12 @@ ColumnLayout {
         Slider {
             from: -40
             to: 12
-            value: line.zeile.gain
+            value: line.entry.gain
             Accessible.name: qsTranslate("Kelvane", "Lautstärke")
-            onMoved: line.ausgang.setLineGain(line.row, value)
+            onMoved: line.outputModel.setLineGain(line.row, value)
         }
         Label {
-            text: line.zeile.gainText
+            text: line.entry.gainText
             font.family: "monospace"
             color: Theme.colour("secondary", palette)
             horizontalAlignment: Text.AlignRight
@@ -63,7 +63,7 @@ ColumnLayout {
             Layout.preferredWidth: Theme.lineMeterWidth
             Layout.preferredHeight: Theme.meterHeight
             Accessible.name: qsTranslate("Kelvane", "Pegel")
-            Accessible.description: line.pegel ? line.pegel.zugang : "–"
+            Accessible.description: line.level ? line.level.access : "–"
             Rectangle {
                 anchors.fill: parent
                 radius: height / 2
@@ -72,25 +72,25 @@ ColumnLayout {
             Rectangle {
                 height: parent.height
                 radius: height / 2
-                width: (line.pegel ? line.pegel.fill : 0) * parent.width
-                color: line.pegel && line.pegel.rot ? Theme.red : Theme.green
+                width: (line.level ? line.level.fill : 0) * parent.width
+                color: line.level && line.level.red ? Theme.red : Theme.green
             }
         }
     }
     Label {
-        visible: line.zeile.original
+        visible: line.entry.original
         text: qsTranslate("Kelvane", "Eingangston nach dem Gain, ohne Übersetzung. Keine Stimm-Minuten.")
         color: Theme.colour("secondary", palette)
         font.pixelSize: Theme.smallFont
     }
     Notice {
-        visible: line.zeile.gleichesGeraet
+        visible: line.entry.sameDevice
         klein: true
         text: qsTranslate("Kelvane", "Originalton und Eingang liegen auf demselben Gerät. Nicht über Lautsprecher im Raum mit offenem Predigt-Mikrofon ausgeben – es kommt zu Rückkopplung.")
     }
     Notice {
         objectName: "doppelterKanal"
-        visible: line.zeile.doppelt
+        visible: line.entry.duplicate
         klein: true
         text: qsTranslate("Kelvane", "Dieser Kanal ist schon einer anderen Sprache zugewiesen – beide Sprachen würden sich überlagern.")
     }

@@ -79,7 +79,7 @@ ColumnLayout {
         Level {
             visible: rowItem.row.meter
             implicitWidth: Theme.meterWidth
-            lesen: function () { return rowItem.status.laneMeter(rowItem.row.code) }
+            reader: function () { return rowItem.status.laneMeter(rowItem.row.code) }
         }
         ToolButton {
             icon.source: Theme.symbol(rowItem.row.listeningHere ? "headphones.circle.fill" : "headphones",

@@ -10,7 +10,7 @@ Card {
     // The model's maps as plain values: qmllint 6.4 looks for their keys as members of
     // QVariantMap and finds none.
     readonly property var voices: status.voices
-    readonly property var uebersetzungsmodell: status.onDevice
+    readonly property var translationModel: status.onDevice
     property bool idleExpanded: false
     gap: 8
 
@@ -87,10 +87,10 @@ Card {
     // The on-device translator's model, downloaded on the operator's go only.
     ModelDownload {
         objectName: "uebersetzungsmodell"
-        visible: card.uebersetzungsmodell.shown === true
-        zeile: card.uebersetzungsmodell
+        visible: card.translationModel.shown === true
+        modelRow: card.translationModel
         heading: qsTranslate("Kelvane", "Übersetzung ohne Netz")
-        subheading: card.uebersetzungsmodell.modelle ?? ""
+        subheading: card.translationModel.models ?? ""
         buttonText: qsTranslate("Kelvane", "Modell herunterladen")
         onFetchRequested: card.status.installTranslationModel()
         onCancelRequested: card.status.cancelTranslationModel()

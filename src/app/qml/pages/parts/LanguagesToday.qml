@@ -6,7 +6,7 @@ import Kelvane
 // "Sprachen heute": which languages the phones are offered today, one check box each.
 Card {
     id: card
-    required property DayLanguagesModel sprachen
+    required property DayLanguagesModel dayLanguages
     gap: 8
 
     RowLayout {
@@ -17,7 +17,7 @@ Card {
             Layout.fillWidth: true
         }
         Label {
-            text: card.sprachen.summary
+            text: card.dayLanguages.summary
             color: Theme.colour("secondary", palette)
         }
     }
@@ -29,14 +29,14 @@ Card {
     }
     NotSaved {
         objectName: "sprachenNichtGespeichert"
-        text: card.sprachen.fehler
+        text: card.dayLanguages.failure
     }
     Flow {
         objectName: "sprachenHeute"
         Layout.fillWidth: true
         spacing: 0
         Repeater {
-            model: card.sprachen.rows
+            model: card.dayLanguages.rows
             // The box keeps its own width inside an even cell: a right-to-left name would
             // otherwise be set at the far end of the cell, away from its box.
             delegate: Item {
@@ -52,7 +52,7 @@ Card {
                     text: cell.modelData.name + (cell.modelData.source ? " · " + qsTranslate("Kelvane", "Predigtsprache") : "")
                     ToolTip.visible: hovered && cell.modelData.englishName !== ""
                     ToolTip.text: cell.modelData.englishName + " (" + cell.modelData.code + ")"
-                    onToggled: card.sprachen.setOffered(cell.modelData.code, box.checked) // qmllint disable unqualified
+                    onToggled: card.dayLanguages.setOffered(cell.modelData.code, box.checked) // qmllint disable unqualified
                 }
             }
         }

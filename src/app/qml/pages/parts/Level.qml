@@ -1,42 +1,42 @@
 import QtQuick
 import Kelvane
 
-// A level meter: the falling bar and the hold mark. It reads the level from `lesen()`
-// ([bar, hold], 0 to 1) on the meters' shared clock (PegelTakt, at most 30 Hz), and only while
+// A level meter: the falling bar and the hold mark. It reads the level from `reader()`
+// ([bar, hold], 0 to 1) on the meters' shared clock (LevelPacer, at most 30 Hz), and only while
 // it is visible in a window that is shown and not minimised. A value that did not change
 // changes no property, so a silent meter repaints nothing.
 Item {
     id: level
-    property var lesen: function () { return [0, 0] }
+    property var reader: function () { return [0, 0] }
     property real bar: 0
     property real hold: 0
     // Visible in a window that is shown and not minimised.
-    readonly property bool laeuft: visible && Window.visibility !== Window.Hidden
+    readonly property bool showing: visible && Window.visibility !== Window.Hidden
                                    && Window.visibility !== Window.Minimized
     // Whether this meter is counted among the clock's readers.
-    property bool angemeldet: false
+    property bool counted: false
     implicitHeight: Theme.meterHeight
     implicitWidth: Theme.meterWidth
 
     function read() {
         // Qt 6.4's qmllint takes a function held in a property for a value that may not be one.
-        var v = level.lesen() // qmllint disable type
+        var v = level.reader() // qmllint disable type
         level.bar = v[0]
         level.hold = v[1]
     }
     function signIn() {
-        if (level.laeuft === level.angemeldet) return
-        level.angemeldet = level.laeuft
-        PegelTakt.listener += level.laeuft ? 1 : -1
-        if (level.laeuft) level.read()
+        if (level.showing === level.counted) return
+        level.counted = level.showing
+        LevelPacer.listener += level.showing ? 1 : -1
+        if (level.showing) level.read()
     }
-    onLaeuftChanged: signIn()
+    onShowingChanged: signIn()
     Component.onCompleted: signIn()
-    Component.onDestruction: if (level.angemeldet) PegelTakt.listener -= 1
+    Component.onDestruction: if (level.counted) LevelPacer.listener -= 1
     Connections {
-        target: PegelTakt
-        enabled: level.angemeldet
-        function onSchritt() { level.read() }
+        target: LevelPacer
+        enabled: level.counted
+        function onTick() { level.read() }
     }
     Rectangle {
         anchors.fill: parent

@@ -9,12 +9,12 @@ QtObject {
     id: pacer
     // The meters that read on the clock now.
     property int listener: 0
-    signal schritt()
-    readonly property Timer uhr: Timer {
+    signal tick()
+    readonly property Timer timer: Timer {
         objectName: "pegelTakt"
         interval: 1000 / 30
         repeat: true
         running: pacer.listener > 0
-        onTriggered: pacer.schritt()
+        onTriggered: pacer.tick()
     }
 }
