@@ -1081,11 +1081,20 @@ namespace kelvane {
 std::string WhisperDecoder::agreedSentences(std::string_view before, std::string_view now, bool ordinalPoints)
 {
     const auto a = wordsOf(before), b = wordsOf(now);
+    // Decoded again with a little more audio, Whisper keeps the words and moves its commas and
+    // the case of its first word ("You turned water …" / "you turned water …" after a sentence
+    // open at the prompt's end): a word is the same where its letters and digits are, and both
+    // or neither end a sentence.
+    auto alike = [&](std::string_view x, std::string_view y) {
+        return repetitionKey(x) == repetitionKey(y) &&
+               closesSentence(x, ordinalPoints) == closesSentence(y, ordinalPoints);
+    };
     std::size_t same = 0;
-    while (same < a.size() && same < b.size() && a[same] == b[same]) ++same;
-    // The word after the mark is agreed on too, so the mark is no decode's last.
+    while (same < a.size() && same < b.size() && alike(a[same], b[same])) ++same;
+    // The word after the mark is agreed on too, so the mark is no decode's last; neither decode
+    // goes on with the sentence there.
     for (std::size_t end = same; end-- > 1;)
-        if (closesSentence(b[end - 1], ordinalPoints) && !goesOn(b[end])) return joined(b, 0, end);
+        if (closesSentence(b[end - 1], ordinalPoints) && !goesOn(b[end]) && !goesOn(a[end])) return joined(b, 0, end);
     return {};
 }
 

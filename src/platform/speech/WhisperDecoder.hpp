@@ -64,9 +64,10 @@
 //    sentence's end unmarked at times (an English voice with short gaps between sentences),
 //    and where it marks one at the seam that text goes at once instead of with the next final.
 //  - A sentence that ends inside a segment need not wait for the segment's end: when two
-//    successive partial decodes of the segment agree word for word on it, its end mark
-//    included, and on the words after it, which begin a new sentence (not in lower case), it
-//    goes as a final at once (the agreement rule of streaming Whisper). Decoded with what
+//    successive partial decodes of the segment agree word for word on it (case and commas
+//    aside), its end mark included, and on the words after it, which begin a new sentence
+//    (not in lower case), it goes as a final at once (the agreement rule of streaming
+//    Whisper). Decoded with what
 //    follows in its audio, Whisper writes a comma where a clause goes on, and a mark at a
 //    decode's end (where it closes every text) is never agreed on with a word after it. Its
 //    words are taken off the front of every later decode of the segment, the final's too,
@@ -296,8 +297,9 @@ public:
     static std::optional<bool> endsAtSeam(std::string_view probe, std::string_view held);
     // The sentences two successive decodes of a segment agree on: the words from the start
     // of both texts up to the last end mark (. ? !, not an ordinal's where `ordinalPoints`, nor
-    // an abbreviation's) that both follow with the same word, one not in lower case. Empty when
-    // there is none.
+    // an abbreviation's) that both follow with the same word, one not in lower case. Words are
+    // alike by their letters and digits (case and commas aside) where both or neither end a
+    // sentence; the text is `now`'s. Empty when there is none.
     static std::string agreedSentences(std::string_view before, std::string_view now, bool ordinalPoints = true);
     // What `text` says after `gone`, the words of a text taken off its front: the words after
     // those an alignment by letters and digits pairs with the last of `gone`'s.

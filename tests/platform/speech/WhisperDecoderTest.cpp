@@ -1635,6 +1635,17 @@ TEST(WhisperDecoder, WhatTwoDecodesAgreeOnAndWhatIsLeftAfterIt)
         {"Im 21. Kapitel", "Im 21. Kapitel steht", ""},
         {"Mit St. Marien", "Mit St. Marien", ""},
         {"Er sagte... Dann", "Er sagte... Dann", ""},
+        // The same words with another comma or case: the later decode's text.
+        {"You turned water into wine. Be with", "you turned water into wine. Be with all",
+         "you turned water into wine."},
+        {"Sometimes, faith looks like that. My", "Sometimes faith looks like that. My",
+         "Sometimes faith looks like that."},
+        {"Er kam? Dann", "Er kam. Dann ging", "Er kam."},
+        // Not where one of them ends no sentence there, or goes on after the mark.
+        {"Er kam, Dann", "Er kam. Dann ging", ""},
+        {"Er kam... Dann", "Er kam. Dann ging", ""},
+        {"Er kam. der", "Er kam. Der Zug", ""},
+        {"Er kam. Der", "Er kam. der Zug", ""},
     };
     for (const auto& c : agreed)
         EXPECT_EQ(WhisperDecoder::agreedSentences(c.before, c.now), c.sentences) << c.before << " / " << c.now;
