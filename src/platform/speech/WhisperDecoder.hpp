@@ -60,6 +60,12 @@
 //    go); given the seam, it marks a sentence's end where the voice ends one and writes a comma
 //    or nothing where a clause goes on ("auf den Zug, der wieder …"). Where its text does not
 //    show the held sentence's last word, the probe tells nothing and the final decides.
+//    Where it did not let the sentence go, the seam is probed once more at probeAgainAfter of
+//    the speech after it: on the first words alone Whisper writes a comma where a voice ended
+//    a sentence and began the next with a word that may join a clause ("… never empty,
+//    whoever rang the bell"), or only the words after the seam ("His mother said"); with a
+//    clause or so after it, it marks the end. Still going on or telling nothing, the final
+//    decides as before.
 //    A text cut without any mark waits whole, and only the seam asks for it: Whisper leaves a
 //    sentence's end unmarked at times (an English voice with short gaps between sentences),
 //    and where it marks one at the seam that text goes at once instead of with the next final.
@@ -171,6 +177,10 @@ public:
     // take: its words there and the first after.
     static constexpr double seamSeconds = 1.5;
     static constexpr int seamProbeTokens = 16;
+    // Where the seam's probe did not let it go, the voice after the seam before it is asked
+    // once more, and the tokens that second probe may take: the held sentence's end and a clause.
+    static constexpr double probeAgainAfter = 2.0;
+    static constexpr int probeAgainTokens = 28;
     // Voice after a short quiet inside a segment before a partial falls due for the agreement,
     // and the two partials it brings.
     static constexpr double agreeingAfter = 0.5;
@@ -248,6 +258,10 @@ public:
         std::int64_t releasedOnProbe = 0;
         std::int64_t releasedAtPause = 0;
         std::int64_t probeDecodes = 0;
+        // Probes over the seam asked again after the first did not let the sentence go (beside
+        // probeDecodes), and the held sentences those let go (of releasedOnProbe).
+        std::int64_t probedAgain = 0;
+        std::int64_t releasedOnSecondProbe = 0;
         // Sentences two partials agreed on, gone before their segment's end, and the partials
         // decoded after a short quiet for it.
         std::int64_t agreedSentences = 0;
@@ -411,6 +425,9 @@ private:
     struct Held {
         Utterance utterance;
         bool probed = false;
+        // The seam's probe did not let it go: asked once more with more of the speech after it.
+        bool askAgain = false;
+        bool askedAgain = false;
         // Cut without a mark at its end: it goes on whatever the next words' case, so only the
         // probe over its seam asks.
         bool unfinished = false;
