@@ -37,8 +37,10 @@
 // sentence's speech to the final that brought its last word, so a sentence the decoder held
 // over a cut counts with the final that let it go), and for Whisper held (sentences held over
 // a cut), held_joined (of those, one final with what followed), held_probed and
-// held_let_go_on_probe, and agreed (sentences two partials agreed on, gone before their
-// segment's end) and gap_partials (partials decoded for that after a short quiet).
+// held_let_go_on_probe, held_probed_again and held_let_go_on_second_probe (the seam asked once
+// more where the first probe did not let the sentence go), and agreed (sentences two partials
+// agreed on, gone before their segment's end) and gap_partials (partials decoded for that after
+// a short quiet).
 //
 // Models: ggml-tiny.bin, ggml-base.bin, ggml-base-q8_0.bin (the default), ggml-small.bin in
 // KELVANE_BENCH_WHISPER_MODELS, else in
@@ -634,6 +636,8 @@ void whisperCounters(benchmark::State& state, const WhisperDecoder::Counts& coun
     state.counters["held_joined"] = double(counts.joinedSentences);
     state.counters["held_probed"] = double(counts.probeDecodes);
     state.counters["held_let_go_on_probe"] = double(counts.releasedOnProbe);
+    state.counters["held_probed_again"] = double(counts.probedAgain);
+    state.counters["held_let_go_on_second_probe"] = double(counts.releasedOnSecondProbe);
     state.counters["agreed"] = double(counts.agreedSentences);
     state.counters["gap_partials"] = double(counts.gapPartials);
     state.counters["heard_before"] = double(counts.heardBefore);

@@ -222,8 +222,9 @@ struct WhisperDecoder::Decode {
     // Where its audio ends and where the feed stood when it began, in samples since startStream().
     std::int64_t end = 0;
     std::int64_t at = 0;
-    // A probe that heard the held sentence's end.
+    // A probe that heard the held sentence's end; `again`: the second over the seam.
     bool seam = false;
+    bool again = false;
     // A final's decode that heard the last final's audio first (`before` its text), and the
     // samples of it in front of the segment; `alone`: decoded again without them.
     bool heardBefore = false;
@@ -444,7 +445,9 @@ void WhisperDecoder::launch(DecodeKind kind, std::size_t samples)
     decode->at = fed_;
     decode->retry = kind == DecodeKind::candidate || kind == DecodeKind::final;
     // Whether the speech goes on with the held sentence shows in the first words.
-    if (kind == DecodeKind::probe) decode->request.maxTokens = seam ? seamProbeTokens : probeTokens;
+    if (kind == DecodeKind::probe)
+        decode->request.maxTokens = !seam ? probeTokens : held_->askedAgain ? probeAgainTokens : seamProbeTokens;
+    decode->again = seam && held_->askedAgain;
     decode->seam = seam;
     decoding_ = decode;
     runner_->start([decode, engine = engine_.get(), now = now_] {
@@ -545,10 +548,15 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
         return std::nullopt;
     case DecodeKind::probe:
         if (auto text = acceptable(decode->result); held_ && !text.empty()) {
-            const bool ended = decode->seam ? endsAtSeam(text, held_->utterance.text).value_or(false) : !goesOn(text);
+            const auto verdict =
+                decode->seam ? endsAtSeam(text, held_->utterance.text) : std::optional<bool>(!goesOn(text));
+            const bool ended = verdict.value_or(false);
             if (ended) {
+                if (decode->again) ++counts_.releasedOnSecondProbe;
                 release();
                 ++counts_.releasedOnProbe;
+            } else if (decode->seam && !decode->again) {
+                held_->askAgain = true;
             }
         }
         return std::nullopt;
@@ -607,6 +615,19 @@ std::string WhisperDecoder::hypothesis()
     // Nor does a due partial begin in a quiet that may grow into that pause: it waits for the
     // speech to go on, and when it does not, the final's decode comes instead.
     if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(partialQuietLimit * whisperRate)) return shown();
+    // Not let go at its first words, the held sentence is asked once more over the seam with
+    // more of the speech after it; as a partial, not in a quiet that may end the segment.
+    if (held_ && held_->askAgain && !held_->askedAgain && !behind_ &&
+        fed_ - voiceStart_ >= std::int64_t(probeAgainAfter * whisperRate) &&
+        (!decoding_ || decoding_->kind == DecodeKind::partial)) {
+        stopDecode();
+        held_->askedAgain = true;
+        ++counts_.probedAgain;
+        launch(DecodeKind::probe, segment_.size());
+        collect(false);
+        // Done already, it holds up no partial that falls due.
+        if (decoding_) return shown();
+    }
     if (fed_ - voiceStart_ < shortestPartial) return shown();
     // Where the share leaves partials out, the two after a short quiet are decoded all the
     // same for the agreement, the second as soon as the first is done (with room, a partial
@@ -1081,11 +1102,20 @@ namespace kelvane {
 std::string WhisperDecoder::agreedSentences(std::string_view before, std::string_view now, bool ordinalPoints)
 {
     const auto a = wordsOf(before), b = wordsOf(now);
+    // Decoded again with a little more audio, Whisper keeps the words and moves its commas and
+    // the case of its first word ("You turned water …" / "you turned water …" after a sentence
+    // open at the prompt's end): a word is the same where its letters and digits are, and both
+    // or neither end a sentence.
+    auto alike = [&](std::string_view x, std::string_view y) {
+        return repetitionKey(x) == repetitionKey(y) &&
+               closesSentence(x, ordinalPoints) == closesSentence(y, ordinalPoints);
+    };
     std::size_t same = 0;
-    while (same < a.size() && same < b.size() && a[same] == b[same]) ++same;
-    // The word after the mark is agreed on too, so the mark is no decode's last.
+    while (same < a.size() && same < b.size() && alike(a[same], b[same])) ++same;
+    // The word after the mark is agreed on too, so the mark is no decode's last; neither decode
+    // goes on with the sentence there.
     for (std::size_t end = same; end-- > 1;)
-        if (closesSentence(b[end - 1], ordinalPoints) && !goesOn(b[end])) return joined(b, 0, end);
+        if (closesSentence(b[end - 1], ordinalPoints) && !goesOn(b[end]) && !goesOn(a[end])) return joined(b, 0, end);
     return {};
 }
 

@@ -60,13 +60,20 @@
 //    go); given the seam, it marks a sentence's end where the voice ends one and writes a comma
 //    or nothing where a clause goes on ("auf den Zug, der wieder …"). Where its text does not
 //    show the held sentence's last word, the probe tells nothing and the final decides.
+//    Where it did not let the sentence go, the seam is probed once more at probeAgainAfter of
+//    the speech after it: on the first words alone Whisper writes a comma where a voice ended
+//    a sentence and began the next with a word that may join a clause ("… never empty,
+//    whoever rang the bell"), or only the words after the seam ("His mother said"); with a
+//    clause or so after it, it marks the end. Still going on or telling nothing, the final
+//    decides as before.
 //    A text cut without any mark waits whole, and only the seam asks for it: Whisper leaves a
 //    sentence's end unmarked at times (an English voice with short gaps between sentences),
 //    and where it marks one at the seam that text goes at once instead of with the next final.
 //  - A sentence that ends inside a segment need not wait for the segment's end: when two
-//    successive partial decodes of the segment agree word for word on it, its end mark
-//    included, and on the words after it, which begin a new sentence (not in lower case), it
-//    goes as a final at once (the agreement rule of streaming Whisper). Decoded with what
+//    successive partial decodes of the segment agree word for word on it (case and commas
+//    aside), its end mark included, and on the words after it, which begin a new sentence
+//    (not in lower case), it goes as a final at once (the agreement rule of streaming
+//    Whisper). Decoded with what
 //    follows in its audio, Whisper writes a comma where a clause goes on, and a mark at a
 //    decode's end (where it closes every text) is never agreed on with a word after it. Its
 //    words are taken off the front of every later decode of the segment, the final's too,
@@ -170,6 +177,10 @@ public:
     // take: its words there and the first after.
     static constexpr double seamSeconds = 1.5;
     static constexpr int seamProbeTokens = 16;
+    // Where the seam's probe did not let it go, the voice after the seam before it is asked
+    // once more, and the tokens that second probe may take: the held sentence's end and a clause.
+    static constexpr double probeAgainAfter = 2.0;
+    static constexpr int probeAgainTokens = 28;
     // Voice after a short quiet inside a segment before a partial falls due for the agreement,
     // and the two partials it brings.
     static constexpr double agreeingAfter = 0.5;
@@ -247,6 +258,10 @@ public:
         std::int64_t releasedOnProbe = 0;
         std::int64_t releasedAtPause = 0;
         std::int64_t probeDecodes = 0;
+        // Probes over the seam asked again after the first did not let the sentence go (beside
+        // probeDecodes), and the held sentences those let go (of releasedOnProbe).
+        std::int64_t probedAgain = 0;
+        std::int64_t releasedOnSecondProbe = 0;
         // Sentences two partials agreed on, gone before their segment's end, and the partials
         // decoded after a short quiet for it.
         std::int64_t agreedSentences = 0;
@@ -296,8 +311,9 @@ public:
     static std::optional<bool> endsAtSeam(std::string_view probe, std::string_view held);
     // The sentences two successive decodes of a segment agree on: the words from the start
     // of both texts up to the last end mark (. ? !, not an ordinal's where `ordinalPoints`, nor
-    // an abbreviation's) that both follow with the same word, one not in lower case. Empty when
-    // there is none.
+    // an abbreviation's) that both follow with the same word, one not in lower case. Words are
+    // alike by their letters and digits (case and commas aside) where both or neither end a
+    // sentence; the text is `now`'s. Empty when there is none.
     static std::string agreedSentences(std::string_view before, std::string_view now, bool ordinalPoints = true);
     // What `text` says after `gone`, the words of a text taken off its front: the words after
     // those an alignment by letters and digits pairs with the last of `gone`'s.
@@ -409,6 +425,9 @@ private:
     struct Held {
         Utterance utterance;
         bool probed = false;
+        // The seam's probe did not let it go: asked once more with more of the speech after it.
+        bool askAgain = false;
+        bool askedAgain = false;
         // Cut without a mark at its end: it goes on whatever the next words' case, so only the
         // probe over its seam asks.
         bool unfinished = false;

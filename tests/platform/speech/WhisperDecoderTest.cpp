@@ -1379,6 +1379,85 @@ TEST(WhisperDecoder, AProbeStillDecodingIsNotGivenUpForACandidate)
     for (const auto& call : run.whisper.calls) EXPECT_FALSE(call.stopped);
 }
 
+TEST(WhisperDecoder, TheSeamIsAskedAgainWhereItsFirstWordsWentOn)
+{
+    struct Case {
+        const char* name;
+        const char* seam;      // the first probe's text over the seam
+        const char* again;     // the second's, with more of the speech after it
+        const char* afterOpen; // the next final, the held sentence open at its prompt's end
+        std::vector<std::string> finals;
+        bool early; // the held sentence out before the next final
+        int probes;
+    };
+    const char* before = "My grandmother kept a pot of coffee that was never empty.";
+    const std::vector<Case> cases{
+        {"a comma at the first words, a sentence's end with more",
+         "that was never empty, whoever rang",
+         "that was never empty. Whoever rang the bell got a cup",
+         "whoever rang the bell got a cup of coffee.",
+         {"My grandmother kept a pot of coffee that was never empty.", "Whoever rang the bell got a cup of coffee."},
+         true,
+         2},
+        {"a clause that goes on both times",
+         "that was never empty, whoever rang",
+         "that was never empty, whoever rang the bell, she said",
+         "whoever rang the bell got a cup of coffee.",
+         {"My grandmother kept a pot of coffee that was never empty whoever rang the bell got a cup of coffee."},
+         false,
+         2},
+        {"no mark at the seam, then a seam that tells nothing",
+         "was never empty and the",
+         "and the bell rang",
+         "and the bell rang at noon.",
+         {"My grandmother kept a pot of coffee that was never empty and the bell rang at noon."},
+         false,
+         2},
+        {"a seam that tells nothing, then a sentence's end",
+         "Whoever rang",
+         "that was never empty. Whoever rang the bell got a cup",
+         "whoever rang the bell got a cup of coffee.",
+         {"My grandmother kept a pot of coffee that was never empty.", "Whoever rang the bell got a cup of coffee."},
+         true,
+         2},
+        {"a sentence's end at the first words: asked once",
+         "that was never empty. Whoever rang",
+         "",
+         "whoever rang the bell got a cup of coffee.",
+         {"My grandmother kept a pot of coffee that was never empty.", "Whoever rang the bell got a cup of coffee."},
+         true,
+         1},
+    };
+    for (const auto& c : cases) {
+        DecoderRun run({"en", {}, 2});
+        std::string open = before;
+        open.pop_back();
+        run.whisper.answer = [&](const WhisperEngine::Request& r) {
+            WhisperEngine::Result result{before, 0.01f, "en"};
+            if (r.maxTokens == WhisperDecoder::seamProbeTokens)
+                result.text = c.seam;
+            else if (r.maxTokens == WhisperDecoder::probeAgainTokens)
+                result.text = c.again;
+            else if (!r.prompt.empty())
+                result.text = r.prompt.ends_with(open) ? c.afterOpen : "Whoever rang the bell got a cup of coffee.";
+            return result;
+        };
+        double t = run.feed(0, 0.5, 0);
+        t = run.feed(t, 7.0, loud);
+        t = run.feed(t, 0.3, 0);
+        t = run.feed(t, WhisperDecoder::probeAgainAfter + 0.3, loud);
+        EXPECT_EQ(test::finalsOf(run.events).size(), c.early ? 1u : 0u) << c.name;
+        t = run.feed(t, 1.0, loud);
+        run.feed(t, 1.0, 0);
+        std::vector<std::string> texts;
+        for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+        EXPECT_EQ(texts, c.finals) << c.name;
+        EXPECT_EQ(run.decoder.counts().probeDecodes, 1) << c.name;
+        EXPECT_EQ(run.decoder.counts().probedAgain, c.probes - 1) << c.name;
+        EXPECT_EQ(run.decoder.counts().releasedOnSecondProbe, c.early && c.probes == 2 ? 1 : 0) << c.name;
+    }
+}
+
 TEST(WhisperDecoder, WhatTheSeamSaysOfTheHeldSentence)
 {
     struct Case {
@@ -1593,10 +1672,14 @@ TEST(WhisperDecoder, TwoPartialsFallDueAfterAShortQuietWhereTheShareLeavesThemOu
 TEST(WhisperDecoder, ASentenceHeldFromTheSegmentBeforeGoesWithTheAgreedOne)
 {
     DecoderRun run;
+    // Decodes cheap enough that the second probe over the seam leaves the partials their share.
+    run.whisper.secondsPerSecond = 0.02;
     run.whisper.answer = [&](const WhisperEngine::Request& r) {
         WhisperEngine::Result result{"Er stand auf. Er fragte sich.", 0.01f, "de"};
         if (r.maxTokens == WhisperDecoder::seamProbeTokens)
             result.text = "fragte sich, wie es";
+        else if (r.maxTokens == WhisperDecoder::probeAgainTokens)
+            result.text = "fragte sich, wie es weiterging.";
         else if (!r.prompt.empty())
             result.text = double(r.count) / 16000 > 3.2 ? "wie es weiterging. Dann ging er heim."
                                                         : "wie es weiterging. Dann ging";
@@ -1635,6 +1718,17 @@ TEST(WhisperDecoder, WhatTwoDecodesAgreeOnAndWhatIsLeftAfterIt)
         {"Im 21. Kapitel", "Im 21. Kapitel steht", ""},
         {"Mit St. Marien", "Mit St. Marien", ""},
         {"Er sagte... Dann", "Er sagte... Dann", ""},
+        // The same words with another comma or case: the later decode's text.
+        {"You turned water into wine. Be with", "you turned water into wine. Be with all",
+         "you turned water into wine."},
+        {"Sometimes, faith looks like that. My", "Sometimes faith looks like that. My",
+         "Sometimes faith looks like that."},
+        {"Er kam? Dann", "Er kam. Dann ging", "Er kam."},
+        // Not where one of them ends no sentence there, or goes on after the mark.
+        {"Er kam, Dann", "Er kam. Dann ging", ""},
+        {"Er kam... Dann", "Er kam. Dann ging", ""},
+        {"Er kam. der", "Er kam. Der Zug", ""},
+        {"Er kam. Der", "Er kam. der Zug", ""},
     };
     for (const auto& c : agreed)
         EXPECT_EQ(WhisperDecoder::agreedSentences(c.before, c.now), c.sentences) << c.before << " / " << c.now;
