@@ -178,12 +178,12 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
         if (auto l = log.lock()) l->warn("Anmeldungen nicht gespeichert: {}", e);
     });
     if (!config_.guestNetwork) config_.guestNetwork = GuestNetwork::makeSystem();
-    if (!config_.verlauf) config_.verlauf = std::make_shared<History>(executor_, History::standardLimit);
-    if (!config_.roles.empty()) config_.verlauf->connect(HistoryAreas::forController(config_.roles));
+    if (!config_.changeHistory) config_.changeHistory = std::make_shared<History>(executor_, History::standardLimit);
+    if (!config_.roles.empty()) config_.changeHistory->connect(HistoryAreas::forController(config_.roles));
     // The adapters are no part of the session, so their area comes from their own routes.
-    if (auto accesses = controlAdapterArea(config_)) config_.verlauf->connect({std::move(*accesses)});
+    if (auto accesses = controlAdapterArea(config_)) config_.changeHistory->connect({std::move(*accesses)});
     makeCoupling();
-    config_.verlauf->setLog([log](const std::string& line) {
+    config_.changeHistory->setLog([log](const std::string& line) {
         if (auto l = log.lock()) l->warn("{}", line);
     });
 }
@@ -401,7 +401,7 @@ APIShared& LiveServer::apiShared()
 {
     std::call_once(apiOnce_, [this] {
         auto shared = std::make_shared<APIShared>(executor_);
-        shared->history = config_.verlauf;
+        shared->history = config_.changeHistory;
         shared->keySources = keySources;
         shared->now = [clock = config_.clock] { return clock->now(); };
         api_ = std::move(shared);

@@ -80,7 +80,7 @@ public:
     std::int64_t reloadVisitors();
 
     const LiveServerConfig& config() const { return config_; }
-    History& history() const { return *config_.verlauf; }
+    History& history() const { return *config_.changeHistory; }
     Broadcaster& broadcaster() { return *broadcaster_; }
     const std::string& bootID() const { return bootID_; }
     // The coupling hub; made with the server.

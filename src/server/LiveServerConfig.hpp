@@ -73,9 +73,9 @@ struct LiveServerConfig {
     std::optional<std::filesystem::path> playbackFile;
     bool glassAdmin = false;
     // The change history of the settings areas; none: the server makes its own.
-    HistoryPtr verlauf;
+    HistoryPtr changeHistory;
     // The service keys behind /api/v1/dienste; none: the process's store (ServiceKeys::shared()).
-    std::shared_ptr<ServiceKeys> dienste;
+    std::shared_ptr<ServiceKeys> serviceKeyStore;
     // The show-control adapters; without them the control-adapter routes do not exist.
     ControlAdaptersPtr controlAdapters;
     // Awaited with the control-adapter settings changed over the web, before the adapters

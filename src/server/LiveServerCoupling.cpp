@@ -80,7 +80,7 @@ void LiveServer::makeCoupling()
                          z->settingsSet(json::parse(document));
                      },
                      &HistoryAreas::appsDescribe};
-    config_.verlauf->connect({std::move(apps)});
+    config_.changeHistory->connect({std::move(apps)});
 
     // What the MCP tools read of the show side.
     auto& side = apiShared().showSide;

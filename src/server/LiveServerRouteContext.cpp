@@ -84,7 +84,7 @@ APIShared& RouteContext::apiShared() const { return server()->apiShared(); }
 std::shared_ptr<ServiceKeys> RouteContext::serviceKeys() const
 {
     auto held = server();
-    if (held->config().dienste) return held->config().dienste;
+    if (held->config().serviceKeyStore) return held->config().serviceKeyStore;
     // Held for the request, so a store installed meanwhile cannot end it under the request.
     return ServiceKeys::shared().shared_from_this();
 }

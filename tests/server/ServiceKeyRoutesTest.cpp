@@ -45,7 +45,7 @@ struct ServiceKeysServer {
         config.elevenBaseURL = vendor.url("/");
         serviceKeys = std::make_shared<ServiceKeys>(std::move(config));
         rs = std::make_unique<RunningServer>(RunningServer::Setup{[this](LiveServerConfig& c) {
-                                                                      c.dienste = serviceKeys;
+                                                                      c.serviceKeyStore = serviceKeys;
                                                                       c.coupling = Coupling::withKey(couplingKey);
                                                                   },
                                                                   nullptr});

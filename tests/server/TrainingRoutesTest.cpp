@@ -67,7 +67,7 @@ struct TrainingServer {
         : s(RunningServer::Setup{.configure =
                                      [this](LiveServerConfig& c) {
                                          c.roles = ControllerRoles::of(session);
-                                         c.verlauf = std::make_shared<History>(History::standardLimit, clock);
+                                         c.changeHistory = std::make_shared<History>(History::standardLimit, clock);
                                      },
                                  .prepare = {}})
     {

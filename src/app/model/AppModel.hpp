@@ -329,7 +329,7 @@ public:
     void setInterfaceMetering(bool on);
     void videoSpeakerChange(std::optional<bool> enabled, std::optional<std::string> ndiSource);
     // Throws std::runtime_error when the patch cannot be encoded; nothing is sent then.
-    void videoCropChange(std::optional<VideoCrop> ausschnitt, std::optional<std::string> raster);
+    void videoCropChange(std::optional<VideoCrop> requestedCrop, std::optional<std::string> raster);
     void videoPreviewLoad(std::function<void()> done = {});
     // The engine's state, stored only when it differs; an answer overtaken by a change is
     // dropped. `done` runs on the GUI thread in any case (AppModelPicture.cpp).

@@ -265,12 +265,12 @@ void AppModel::videoSpeakerChange(std::optional<bool> enabled, std::optional<std
         });
 }
 
-void AppModel::videoCropChange(std::optional<VideoCrop> ausschnitt, std::optional<std::string> raster)
+void AppModel::videoCropChange(std::optional<VideoCrop> requestedCrop, std::optional<std::string> raster)
 {
     JSON patch = JSON::object();
     std::optional<AppVideoSpeaker> next = videoSpeaker_;
-    if (ausschnitt) {
-        const VideoCrop clamped = ausschnitt->clamped();
+    if (requestedCrop) {
+        const VideoCrop clamped = requestedCrop->clamped();
         if (next) next->settings.crop = clamped;
         patch["ausschnitt"] = clamped.dictionary();
     }

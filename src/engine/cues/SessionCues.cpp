@@ -165,14 +165,14 @@ LookaheadPauseStore& SessionCues::pauseStore()
 
 const LookaheadPause& SessionCues::pause() { return pauseStore().pause; }
 
-LookaheadPause SessionCues::setPause(bool paused, const std::optional<std::string>& von)
+LookaheadPause SessionCues::setPause(bool paused, const std::optional<std::string>& requestedBy)
 {
     LookaheadPauseStore& store = pauseStore();
     // A request that does not change the switch keeps its time and name.
     if (store.pause.paused == paused) return store.pause;
     LookaheadPause next;
-    if (paused) next = LookaheadPause{true, host_.now(), LookaheadPause::clean(von)};
-    const std::string who = LookaheadPause::clean(von);
+    if (paused) next = LookaheadPause{true, host_.now(), LookaheadPause::clean(requestedBy)};
+    const std::string who = LookaheadPause::clean(requestedBy);
     try {
         store.replace(next);
     } catch (const std::exception& e) {
@@ -207,11 +207,11 @@ SessionCues::Task<LookaheadPause> SessionCues::lookaheadPause()
     co_return pause();
 }
 
-SessionCues::Task<LookaheadPause> SessionCues::setLookaheadPause(bool paused, std::optional<std::string> von)
+SessionCues::Task<LookaheadPause> SessionCues::setLookaheadPause(bool paused, std::optional<std::string> requestedBy)
 {
     const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.strand);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.strand, setLookaheadPause(paused, std::move(von)));
-    co_return setPause(paused, von);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.strand, setLookaheadPause(paused, std::move(requestedBy)));
+    co_return setPause(paused, requestedBy);
 }
 
 SessionCues::Task<std::shared_ptr<ReasoningFeed>> SessionCues::reasoningFeed() { co_return feed(); }

@@ -46,16 +46,16 @@ public:
     }
     // With a planner the slide's match to the running order is the planner's, which knows what
     // was read and shown.
-    ScreenState screenShown(const ScreenSlide& folie, ScreenState linkView) override
+    ScreenState screenShown(const ScreenSlide& shownSlide, ScreenState linkView) override
     {
         auto cues = session_.cueCoordinator();
         if (!cues) return linkView;
-        const auto match = cues->screen(folie, session_.speechGateOpen());
+        const auto match = cues->screen(shownSlide, session_.speechGateOpen());
         if (match)
-            session_.note(LogLevel::info, "Leinwand: Folie " + std::to_string(folie.index + 1) + " passt zu " +
+            session_.note(LogLevel::info, "Leinwand: Folie " + std::to_string(shownSlide.index + 1) + " passt zu " +
                                               match->id + " (" + std::to_string(std::lround(match->confidence * 100)) +
                                               " %, " + match->reason + ")");
-        return ScreenState::make(folie, match, session_.now());
+        return ScreenState::make(shownSlide, match, session_.now());
     }
     void countdownShown(const std::optional<CountdownState>& countdown) override
     {

@@ -188,7 +188,7 @@ LiveServerConfig LiveEngine::serverConfig(int port, const ControlAdaptersPtr& ad
     config.dnssd = dnssd_;
     config.hubFile = folder / "zentrale.json";
     config.playbackFile = folder / "playback.json";
-    config.verlauf = history_;
+    config.changeHistory = history_;
     if (options_.configureServer) options_.configureServer(config);
     return config;
 }

@@ -418,7 +418,10 @@ public:
     Task<void> onlineStart() override { co_await step("onlineStarten"); }
     Task<void> onlineStop() override { co_await step("onlineStoppen"); }
     Task<void> onlineExtend(int minutes) override { co_await step("onlineVerlaengern " + std::to_string(minutes)); }
-    Task<void> onlineGateSet(GateMode gate) override { co_await step("onlineTorSetzen " + std::string(toString(gate))); }
+    Task<void> onlineGateSet(GateMode gate) override
+    {
+        co_await step("onlineTorSetzen " + std::string(toString(gate)));
+    }
     Task<void> onlineTempoSet(TempoSetting t) override
     {
         co_await step("onlineTempoSetzen " + std::string(toString(t.mode)) + " " + std::string(toString(t.baseTempo)) +

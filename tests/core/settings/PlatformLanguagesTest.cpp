@@ -15,7 +15,7 @@ namespace KELVANE_FILE_LOCAL {
 
 using S = PlatformLanguages;
 
-TEST(PlattformSprachen, TheCatalogue)
+TEST(PlatformLanguages, TheCatalogue)
 {
     const auto all = S::all();
     ASSERT_EQ(all.size(), 191u);
@@ -40,7 +40,7 @@ TEST(PlattformSprachen, TheCatalogue)
                                                            "sd", "ur", "ug", "yi"}));
 }
 
-TEST(PlattformSprachen, TellingRows)
+TEST(PlatformLanguages, TellingRows)
 {
     const std::vector<S::Row> rows = {
         {"ar", "العربية", "Arabisch", true, true},
@@ -66,7 +66,7 @@ TEST(PlattformSprachen, TellingRows)
     }
 }
 
-TEST(PlattformSprachen, LookupIgnoresCase)
+TEST(PlatformLanguages, LookupIgnoresCase)
 {
     for (std::string_view code : {"zh-hant", "ZH-HANT", "zh-Hant"}) EXPECT_EQ(S::lookup(code)->code, "zh-Hant") << code;
     EXPECT_EQ(S::lookup("DE")->code, "de");
@@ -74,7 +74,7 @@ TEST(PlattformSprachen, LookupIgnoresCase)
     EXPECT_FALSE(S::lookup(""));
 }
 
-TEST(PlattformSprachen, VoicePerEdition)
+TEST(PlatformLanguages, VoicePerEdition)
 {
     for (std::string_view code : {"de", "en", "pt-PT", "PT-pt"}) EXPECT_TRUE(S::voiceAllowedFor(code, true)) << code;
     for (std::string_view code : {"yue", "la", "dv", "xx"}) EXPECT_FALSE(S::voiceAllowedFor(code, true)) << code;
@@ -82,7 +82,7 @@ TEST(PlattformSprachen, VoicePerEdition)
         EXPECT_TRUE(S::voiceAllowedFor(code, false)) << code;
 }
 
-TEST(PlattformSprachen, EnglishNames)
+TEST(PlatformLanguages, EnglishNames)
 {
     EXPECT_EQ(S::lookup("de")->english(), "German");
     EXPECT_EQ(S::lookup("zh-Hant")->english(), "Chinese (Traditional)");
@@ -93,12 +93,12 @@ TEST(PlattformSprachen, EnglishNames)
 
 // The edition is fixed for a process, so the product edition's side runs in a child of this
 // test program started with KF_PRODUKT=1.
-TEST(PlattformSprachen, TheEditionSwitch)
+TEST(PlatformLanguages, TheEditionSwitch)
 {
     if (!Edition::isKanzelfunkEdition()) {
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         const auto child = test::runCommand("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX KF_PRODUKT=1 '" + self +
-                                            "' --gtest_filter=PlattformSprachen.TheEditionSwitch 2>&1");
+                                            "' --gtest_filter=PlatformLanguages.TheEditionSwitch 2>&1");
         EXPECT_EQ(child.status, 0) << child.out;
         EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
         EXPECT_TRUE(S::voiceAllowed("yue"));

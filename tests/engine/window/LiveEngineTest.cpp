@@ -311,7 +311,7 @@ TEST(LiveEngineServer, TheServerGetsTheEnginesFilesHistoryAndBonjourSwitch)
     EXPECT_EQ(seen->sessionsFile, rig.dir / "admin-sessions.json");
     EXPECT_EQ(seen->hubFile, rig.dir / "zentrale.json");
     EXPECT_EQ(seen->playbackFile, rig.dir / "playback.json");
-    EXPECT_EQ(seen->verlauf, rig.engine->history());
+    EXPECT_EQ(seen->changeHistory, rig.engine->history());
     EXPECT_EQ(seen->roles.get<SessionStatusController>().get(),
               static_cast<SessionStatusController*>(rig.session.get()));
     EXPECT_EQ(seen->guestNetwork, rig.session->guestNetwork());
