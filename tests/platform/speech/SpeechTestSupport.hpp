@@ -152,6 +152,14 @@ inline std::vector<RecognitionEvent::Final> finalsOf(const Events& events)
     return out;
 }
 
+// The finals' texts, in order: what a table of cases compares.
+inline std::vector<std::string> finalTexts(const Events& events)
+{
+    std::vector<std::string> out;
+    for (const auto& f : finalsOf(events)) out.push_back(f.text);
+    return out;
+}
+
 inline std::vector<RecognitionEvent::Partial> partialsOf(const Events& events)
 {
     std::vector<RecognitionEvent::Partial> out;

@@ -1023,8 +1023,7 @@ TEST(WhisperDecoder, ATextCutWithoutAMarkGoesOnWithWhatFollows)
         EXPECT_EQ(test::finalsOf(run.events).empty(), !pause) << pause;
         if (!pause) t = run.feed(t, 3.0, loud);
         run.feed(t, 1.0, 0);
-        std::vector<std::string> texts;
-        for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+        auto texts = test::finalTexts(run.events);
         const std::vector<std::string> wanted{pause ? "Die anderen Frauen kommen am"
                                                     : "Die anderen Frauen kommen am Morgen oder am Abend."};
         EXPECT_EQ(texts, wanted) << pause;
@@ -1091,8 +1090,7 @@ TEST(WhisperDecoder, ATextCutWithoutAMarkGoesWhereItsSeamEndsASentence)
         EXPECT_EQ(test::finalsOf(run.events).size(), c.releasedOnProbe ? 1u : 0u) << c.name;
         t = run.feed(t, 2.0, loud);
         run.feed(t, 1.0, 0);
-        std::vector<std::string> texts;
-        for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+        auto texts = test::finalTexts(run.events);
         EXPECT_EQ(texts, c.finals) << c.name;
         EXPECT_EQ(run.decoder.counts().probeDecodes, 1) << c.name;
         EXPECT_EQ(run.decoder.counts().releasedOnProbe, c.releasedOnProbe ? 1 : 0) << c.name;
@@ -1125,8 +1123,7 @@ TEST(WhisperDecoder, APointAfterANumberEndsAnEnglishSentenceButNoGermanOne)
         double t = run.feed(0, 0.5, 0);
         t = run.feed(t, 7.0, loud);
         run.feed(t, 0.3, 0);
-        std::vector<std::string> texts;
-        for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+        auto texts = test::finalTexts(run.events);
         EXPECT_EQ(texts, c.atTheCut) << label;
         EXPECT_EQ(run.decoder.counts().heldSentences, 1) << label;
     }
@@ -1336,8 +1333,7 @@ TEST(WhisperDecoder, TheProbeHearsWhetherTheVoiceEndedTheHeldSentence)
         EXPECT_EQ(test::finalsOf(run.events).size(), c.releasedOnProbe ? 1u : 0u) << c.name;
         t = run.feed(t, 2.0, loud);
         run.feed(t, 1.0, 0);
-        std::vector<std::string> texts;
-        for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+        auto texts = test::finalTexts(run.events);
         EXPECT_EQ(texts, c.finals) << c.name;
         EXPECT_EQ(run.decoder.counts().releasedOnProbe, c.releasedOnProbe ? 1 : 0) << c.name;
         EXPECT_EQ(run.decoder.counts().probeDecodes, 1) << c.name;
@@ -1449,8 +1445,7 @@ TEST(WhisperDecoder, TheSeamIsAskedAgainWhereItsFirstWordsWentOn)
         EXPECT_EQ(test::finalsOf(run.events).size(), c.early ? 1u : 0u) << c.name;
         t = run.feed(t, 1.0, loud);
         run.feed(t, 1.0, 0);
-        std::vector<std::string> texts;
-        for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+        auto texts = test::finalTexts(run.events);
         EXPECT_EQ(texts, c.finals) << c.name;
         EXPECT_EQ(run.decoder.counts().probeDecodes, 1) << c.name;
         EXPECT_EQ(run.decoder.counts().probedAgain, c.probes - 1) << c.name;
@@ -1600,8 +1595,7 @@ TEST(WhisperDecoder, ASentenceTwoPartialsAgreeOnGoesBeforeItsSegmentEnds)
         t = run.feed(t, 2.5, loud);
         const auto early = test::finalsOf(run.events).size();
         run.feed(t, 1.0, 0);
-        std::vector<std::string> texts;
-        for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+        auto texts = test::finalTexts(run.events);
         EXPECT_EQ(texts, c.finals) << c.name;
         EXPECT_EQ(early, c.early) << c.name;
         EXPECT_EQ(run.decoder.counts().agreedSentences, std::int64_t(c.early)) << c.name;
@@ -1657,8 +1651,7 @@ TEST(WhisperDecoder, TwoPartialsFallDueAfterAShortQuietWhereTheShareLeavesThemOu
         EXPECT_EQ(run.decoder.longestUtterance(), WhisperDecoder::longest) << c.name;
         t = run.feed(t, 2.5, loud);
         EXPECT_EQ(run.decoder.counts().gapPartials, c.gapPartials) << c.name;
-        std::vector<std::string> texts;
-        for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+        auto texts = test::finalTexts(run.events);
         EXPECT_EQ(texts, c.early) << c.name;
         run.feed(t, 1.0, 0);
         std::string all;
@@ -1689,13 +1682,11 @@ TEST(WhisperDecoder, ASentenceHeldFromTheSegmentBeforeGoesWithTheAgreedOne)
     t = run.feed(t, 7.0, loud);
     t = run.feed(t, 0.3, 0);
     t = run.feed(t, 3.0, loud);
-    std::vector<std::string> texts;
-    for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+    auto texts = test::finalTexts(run.events);
     EXPECT_EQ(texts, (std::vector<std::string>{"Er stand auf.", "Er fragte sich wie es weiterging."}));
     t = run.feed(t, 1.5, loud);
     run.feed(t, 1.0, 0);
-    texts.clear();
-    for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+    texts = test::finalTexts(run.events);
     EXPECT_EQ(texts,
               (std::vector<std::string>{"Er stand auf.", "Er fragte sich wie es weiterging.", "Dann ging er heim."}));
     EXPECT_EQ(run.decoder.counts().joinedSentences, 1);
