@@ -36,6 +36,7 @@
 #include "engine/settings/SessionSettings.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/speech_model/SessionSpeechModel.hpp"
+#include "engine/speech_model/SessionTranslationModel.hpp"
 #include "engine/test_files/SessionTestFiles.hpp"
 #include "engine/training/SessionTraining.hpp"
 #include "engine/translation/ProvisionalText.hpp"
@@ -112,6 +113,7 @@ ControllerRoles LiveSession::roles()
     roles.set(std::shared_ptr<AccessController>(self, areas_->settingsArea_.get()));
     roles.set(std::shared_ptr<GlossaryController>(self, areas_->settingsArea_.get()));
     roles.set(std::shared_ptr<SpeechModelController>(self, areas_->speechModel_.get()));
+    roles.set(std::shared_ptr<TranslationModelController>(self, areas_->translationModel_.get()));
     return roles;
 }
 
@@ -172,6 +174,7 @@ void LiveSession::construct()
     }
     for (const auto& line : stores_.glossary.loadNotes()) noteAtConstruction(LogLevel::warning, "Glossar: " + line);
     areas_->makeSpeechModel(*this);
+    areas_->makeTranslationModel(*this);
 
     auto& s = settingsStore.settings();
     for (const auto& line : settingsStore.loadNotes()) noteAtConstruction(LogLevel::warning, line);

@@ -30,7 +30,6 @@
 #include "core/control/ControllerRoles.hpp"
 #include "core/control/SessionControlController.hpp"
 #include "core/control/SessionStatusController.hpp"
-#include "core/control/TranslationModelController.hpp"
 #include "core/records/Cue.hpp"
 #include "core/records/LaneStatus.hpp"
 #include "core/records/Language.hpp"
@@ -70,7 +69,6 @@ struct OutputDeviceInfo;
 class SessionSampleRecording;
 class SessionVideoSpeaker;
 class CueCoordinator;
-class SpeechModelInstaller;
 class OnDeviceTranslator;
 class SessionSoundGate;
 struct LaneTiming;
@@ -85,7 +83,6 @@ using LiveSessionPtr = std::shared_ptr<LiveSession>;
 class LiveSession final : public SessionStatusController,
                           public SessionControlController,
                           public BibleController,
-                          public TranslationModelController,
                           private LiveSessionState,
                           public std::enable_shared_from_this<LiveSession> {
 public:
@@ -127,7 +124,8 @@ public:
     // itself (training, interface outputs, diagnostics, the speaker by picture, cues,
     // ProPresenter, the running order, the remote control, the speaker cards, the costs, the
     // pronunciation, the log, the playback, the test files, the audience, the audio pages, the
-    // settings with the logins and the glossary, the recognizer model's downloads).
+    // settings with the logins and the glossary, the model downloads of the recognizer and of
+    // the on-device translator).
     // Each holds the session.
     ControllerRoles roles();
 
@@ -154,12 +152,9 @@ public:
     Task<void> setHints(std::string text) override;
 
     // Stops the recognizer's or the on-device translator's model download under way (the
-    // window's stop; the recognizer's downloads are an area, SessionSpeechModel).
+    // window's stop; the downloads are areas, SessionSpeechModel and SessionTranslationModel).
     Task<void> cancelSpeechModel();
     Task<void> cancelTranslationModel();
-    // The on-device translator's model (LiveSessionOnDevice.cpp).
-    Task<SpeechModelDownload> translationModelDownload() override;
-    Task<SpeechModelDownload> installTranslationModel(std::string name) override;
 
     // Bibles (LiveSessionBibles.cpp).
     Task<Bytes> biblesJSON() override;
@@ -574,9 +569,6 @@ private:
     ListeningState listening_;
     MeteringState metering_;
     MonitorState monitor_;
-    // The on-device translator's model download, made at the operator's first request and
-    // shared with its download's thread (LiveSessionOnDevice.cpp).
-    std::shared_ptr<SpeechModelInstaller> translationModels_;
     ResourceState resources_;
     Extensions extensions_;
     ControlState control_;

@@ -31,6 +31,7 @@ class SessionSpeakerRecognition;
 class SessionSpeakers;
 class SessionSpeechModel;
 class SessionTestFiles;
+class SessionTranslationModel;
 class SessionTraining;
 class SessionVideoSpeaker;
 
@@ -55,12 +56,14 @@ struct LiveSession::Areas {
     class SpeechModelHost;
     class TestFilesHost;
     class TrainingHost;
+    class TranslationModelHost;
     class VideoSpeakerHost;
 
-    // Made with the session (create()), in the order it names. The recognizer model's downloads
-    // come with the construction, which logs an unfinished one, and so do the cues, since the
-    // later steps read them; ProPresenter and the running order may be asked for by an earlier
-    // step and are then made on that first use. The sound gate, the speaker recognition by
+    // Made with the session (create()), in the order it names. The model downloads (the
+    // recognizer's and the on-device translator's) come with the construction, which logs the
+    // recognizer's unfinished one, and so do the cues, since the later steps read them;
+    // ProPresenter and the running order may be asked for by an earlier step and are then made
+    // on that first use. The sound gate, the speaker recognition by
     // voice and the sample recording are made on first use by the session's accessors.
     void makeSettingsArea(LiveSession& session);
     void makeTrainingArea(LiveSession& session);
@@ -80,6 +83,7 @@ struct LiveSession::Areas {
     void makeSpeakerCards(LiveSession& session);
     void makeCues(LiveSession& session);
     void makeSpeechModel(LiveSession& session);
+    void makeTranslationModel(LiveSession& session);
 
     // Speaker recognition by picture (SessionVideoSpeaker.hpp); made with the session.
     std::shared_ptr<SessionVideoSpeaker> videoSpeaker_;
@@ -128,6 +132,8 @@ struct LiveSession::Areas {
     std::shared_ptr<SessionSettings> settingsArea_;
     std::shared_ptr<SpeechModelHost> speechModelHost_;
     std::shared_ptr<SessionSpeechModel> speechModel_;
+    std::shared_ptr<TranslationModelHost> translationModelHost_;
+    std::shared_ptr<SessionTranslationModel> translationModel_;
 };
 
 } // namespace kelvane

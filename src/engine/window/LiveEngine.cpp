@@ -16,6 +16,7 @@
 #include "core/control/SettingsController.hpp"
 #include "core/control/SpeakerController.hpp"
 #include "core/control/SpeechModelController.hpp"
+#include "core/control/TranslationModelController.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/accounts/AccountServices.hpp"
@@ -461,7 +462,7 @@ LiveEngine::Task<void> LiveEngine::ServiceRole::installTranslationModel()
 {
     std::optional<std::string> refused;
     try {
-        co_await core_.session_->installTranslationModel("");
+        co_await core_.session_->roles().get<TranslationModelController>()->installTranslationModel("");
     } catch (const std::exception& e) {
         // Another download under way, none offered: the window reads it in the log.
         refused = e.what();

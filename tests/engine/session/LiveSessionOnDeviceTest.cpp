@@ -9,8 +9,11 @@
 
 #include "core/control/AudienceController.hpp"
 #include "core/control/ControllerError.hpp"
+#include "core/control/TranslationModelController.hpp"
+#include "engine/AreaRole.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/speech_model/SessionTranslationModel.hpp"
 #include "engine/translation/SharedOnDeviceTranslator.hpp"
 #include "fakes/FakeOnDeviceModel.hpp"
 #include "platform/system/ThreadBudget.hpp"
@@ -255,7 +258,7 @@ TEST(LiveSessionOnDevice, TheModelIsDownloadedOnTheOperatorsGoOnly)
     std::exception_ptr refused;
     s.await([&]() -> asio::awaitable<void> {
         try {
-            co_await s.session->installTranslationModel("other/model");
+            co_await s.session->roles().get<TranslationModelController>()->installTranslationModel("other/model");
         } catch (const ControllerError&) {
             refused = std::current_exception();
         }
@@ -263,12 +266,16 @@ TEST(LiveSessionOnDevice, TheModelIsDownloadedOnTheOperatorsGoOnly)
     EXPECT_TRUE(refused);
 
     SpeechModelDownload begun;
-    s.await([&]() -> asio::awaitable<void> { begun = co_await s.session->installTranslationModel(""); });
+    s.await([&]() -> asio::awaitable<void> {
+        begun = co_await s.session->roles().get<TranslationModelController>()->installTranslationModel("");
+    });
     EXPECT_EQ(begun.name, "hub/de-fr");
     EXPECT_TRUE(begun.running);
     SpeechModelDownload state;
     ASSERT_TRUE(s.runUntil([&] {
-        s.await([&]() -> asio::awaitable<void> { state = co_await s.session->translationModelDownload(); });
+        s.await([&]() -> asio::awaitable<void> {
+            state = co_await s.session->roles().get<TranslationModelController>()->translationModelDownload();
+        });
         return !state.running;
     }));
     EXPECT_TRUE(state.installed);
@@ -278,6 +285,22 @@ TEST(LiveSessionOnDevice, TheModelIsDownloadedOnTheOperatorsGoOnly)
     EXPECT_EQ(OnDeviceService::row(info, "fr")->onDevice, "installed");
     EXPECT_EQ(info.onDeviceTranslation->download.name, "hub/de-fr");
     EXPECT_TRUE(s.runUntil([&] { return s.logged("Übersetzungsmodell hub/de-fr installiert"); }));
+}
+
+TEST(LiveSessionOnDevice, TheModelRoleIsTheAreaAndAnswersACallerOffTheStrand)
+{
+    OnDeviceService s;
+    s.begin(R"({"translatorEngine": "apple"})");
+    const auto role = s.session->roles().get<TranslationModelController>();
+    EXPECT_TRUE(test::isTheArea<SessionTranslationModel>(role, s.session));
+    SpeechModelDownload state;
+    state.name = "not asked yet";
+    test::runOffStrand(
+        s.io.get_executor(), [&]() -> asio::awaitable<void> { state = co_await role->translationModelDownload(); },
+        [&](const auto& done) {
+            while (!done()) s.step();
+        });
+    EXPECT_EQ(state, SpeechModelDownload{});
 }
 
 TEST(LiveSessionOnDevice, TheStandardMakersGiveOneOnDeviceTranslatorPerFolder)
