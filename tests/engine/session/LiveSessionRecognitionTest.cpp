@@ -69,7 +69,8 @@ std::vector<Cut> sentencesWithLatency(double latency)
 TEST(LiveSessionRecognition, ARecognizerBehindTheInputGivesTheSameSentencesLater)
 {
     const auto onTime = sentencesWithLatency(0);
-    ASSERT_EQ(onTime.size(), 8u);
+    // Which sentences came, and where they were cut: a count alone does not say what went missing.
+    ASSERT_EQ(onTime.size(), 8u) << testing::PrintToString(onTime);
     for (const auto& [text, start, end] : onTime) EXPECT_EQ(std::count(text.begin(), text.end(), ' '), 16) << text;
     // Five seconds behind, as a loaded core leaves it, and further behind than the longest sentence.
     for (double latency : {5.0, 15.0}) EXPECT_EQ(sentencesWithLatency(latency), onTime) << latency << " s behind";
