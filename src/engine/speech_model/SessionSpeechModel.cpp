@@ -15,7 +15,7 @@ namespace asio = boost::asio;
 
 namespace {
 
-constexpr const char* downloadHint = "modell-download";
+constexpr const char* speechDownloadHint = "modell-download";
 
 SpeechModelDownload interruptedDownload(const std::string& name)
 {
@@ -69,11 +69,12 @@ SessionSpeechModel::Task<SpeechModelDownload> SessionSpeechModel::installSpeechM
                 auto alive = owner.lock();
                 if (!alive) return;
                 if (state.cancelled) {
-                    host_.systemHint(downloadHint, std::nullopt);
+                    host_.systemHint(speechDownloadHint, std::nullopt);
                 } else if (state.error) {
-                    host_.systemHint(downloadHint, "Sprachmodell " + state.name + " nicht geladen: " + *state.error);
+                    host_.systemHint(speechDownloadHint,
+                                     "Sprachmodell " + state.name + " nicht geladen: " + *state.error);
                 } else {
-                    host_.systemHint(downloadHint, std::nullopt);
+                    host_.systemHint(speechDownloadHint, std::nullopt);
                     // Named only once it is there: a failed download leaves the model in use as
                     // the one the recognizer takes.
                     host_.saveSettings([&](AppSettings& settings) { settings.whisperModel = state.name; });

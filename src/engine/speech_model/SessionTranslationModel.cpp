@@ -17,7 +17,7 @@ namespace asio = boost::asio;
 
 namespace {
 
-constexpr const char* downloadHint = "uebersetzungsmodell-download";
+constexpr const char* translationDownloadHint = "uebersetzungsmodell-download";
 
 } // namespace
 
@@ -67,12 +67,12 @@ SessionTranslationModel::Task<SpeechModelDownload> SessionTranslationModel::inst
                 auto alive = owner.lock();
                 if (!alive) return;
                 if (state.cancelled) {
-                    host_.systemHint(downloadHint, std::nullopt);
+                    host_.systemHint(translationDownloadHint, std::nullopt);
                 } else if (state.error) {
-                    host_.systemHint(downloadHint,
+                    host_.systemHint(translationDownloadHint,
                                      "Übersetzungsmodell " + state.name + " nicht geladen: " + *state.error);
                 } else {
-                    host_.systemHint(downloadHint, std::nullopt);
+                    host_.systemHint(translationDownloadHint, std::nullopt);
                     host_.note(LogLevel::info, "Übersetzungsmodell " + state.name + " installiert");
                 }
             });
