@@ -548,8 +548,8 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
         return std::nullopt;
     case DecodeKind::probe:
         if (auto text = acceptable(decode->result); held_ && !text.empty()) {
-            const auto verdict =
-                decode->seam ? endsAtSeam(text, held_->utterance.text) : std::optional<bool>(!goesOn(text));
+            const auto verdict = decode->seam ? endsAtSeam(text, held_->utterance.text, ordinalPoints())
+                                              : std::optional<bool>(!goesOn(text));
             const bool ended = verdict.value_or(false);
             if (ended) {
                 if (decode->again) ++counts_.releasedOnSecondProbe;
@@ -1057,7 +1057,7 @@ bool WhisperDecoder::goesOn(std::string_view text)
     return letter && text::isLowercase(*letter);
 }
 
-std::optional<bool> WhisperDecoder::endsAtSeam(std::string_view probe, std::string_view held)
+std::optional<bool> WhisperDecoder::endsAtSeam(std::string_view probe, std::string_view held, bool ordinalPoints)
 {
     const auto heldWords = wordsOf(held);
     std::vector<std::string> heldKeys;
@@ -1092,6 +1092,8 @@ std::optional<bool> WhisperDecoder::endsAtSeam(std::string_view probe, std::stri
         return std::nullopt;
     if (marks.find_first_of(",;:-") != std::string_view::npos) return false;
     if (marks.find_first_of(".?!") == std::string_view::npos) return false;
+    if (ordinalPoints && marks == "." && letters > 0 && std::isdigit(static_cast<unsigned char>(word[letters - 1])))
+        return false;
     return !goesOn(said[*found + 1]);
 }
 

@@ -307,8 +307,9 @@ public:
     // What a probe's text over the seam says of the held sentence `held`: true when it ended
     // (a . ? or ! after its last word, then a word not in lower case), false when it goes on
     // (a comma, no mark, or a lower-case word after the mark), nothing when the text does not
-    // show its last word or nothing follows it.
-    static std::optional<bool> endsAtSeam(std::string_view probe, std::string_view held);
+    // show its last word or nothing follows it. Where `ordinalPoints`, a point after a number
+    // is an ordinal's ("am 1. Weihnachtstag"): it goes on.
+    static std::optional<bool> endsAtSeam(std::string_view probe, std::string_view held, bool ordinalPoints = true);
     // The sentences two successive decodes of a segment agree on: the words from the start
     // of both texts up to the last end mark (. ? !, not an ordinal's where `ordinalPoints`, nor
     // an abbreviation's) that both follow with the same word, one not in lower case. Words are

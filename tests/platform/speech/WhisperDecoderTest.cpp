@@ -1459,9 +1459,14 @@ TEST(WhisperDecoder, WhatTheSeamSaysOfTheHeldSentence)
         const char* probe;
         const char* held;
         std::optional<bool> ended;
+        bool ordinalPoints = true;
     };
     const std::vector<Case> cases{
         {"whatever he told them. The youth", "He did whatever he told them.", true},
+        // A German ordinal's point at the seam, where a pause cut the sentence; in English the
+        // point after a number ends it.
+        {"Am 1. Weihnachtstag predigt", "Am 1.", false},
+        {"verses 1 to 11. On the third", "Read verses 1 to 11.", true, false},
         {"told them, and the", "He did whatever he told them.", false},
         {"auf den Zug der wieder", "Wir warteten auf den Zug?", false},
         {"auf den Zug. der wieder", "Wir warteten auf den Zug?", false},
@@ -1474,7 +1479,8 @@ TEST(WhisperDecoder, WhatTheSeamSaysOfTheHeldSentence)
         {"ganz andere Worte", "Er fragte sich.", std::nullopt},
         {"", "Er fragte sich.", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(WhisperDecoder::endsAtSeam(c.probe, c.held), c.ended) << c.probe;
+    for (const auto& c : cases)
+        EXPECT_EQ(WhisperDecoder::endsAtSeam(c.probe, c.held, c.ordinalPoints), c.ended) << c.probe;
 }
 
 TEST(WhisperDecoder, WhereTheLastSentenceBeginsAndWhatGoesOnWithIt)
