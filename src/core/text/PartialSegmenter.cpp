@@ -73,6 +73,13 @@ bool hasClauseMark(std::string_view word)
     return !word.empty() && (word.back() == ',' || word.back() == ';' || word.back() == ':');
 }
 
+// "2." or "21.": in German an ordinal's point as often as a sentence's end.
+bool isNumberWithPoint(std::string_view word)
+{
+    if (word.size() < 2 || word.size() > 3 || word.back() != '.') return false;
+    return std::all_of(word.begin(), word.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool holdsEndMark(std::string_view word)
 {
     return word.find_first_of(".!?") != std::string_view::npos || word.find("\u2026") != std::string_view::npos;
@@ -319,7 +326,13 @@ void PartialSegmenter::sentenceCuts(bool forced, Cuts& out)
         std::size_t words =
             static_cast<std::size_t>(std::lower_bound(ends.begin(), ends.end(), *position) - ends.begin());
         words = std::min(words + 1, count);
-        if (!forced && words == count && volatile_.size() > volatileStart() && changedRecently()) return;
+        // A partial that ends on a number's point waits for the word after it, however long it
+        // stands: only that word tells an ordinal ("am 2. Feiertag") from a sentence's end
+        // ("Psalm 23."), and Whisper writes the point before it hears the noun. The next
+        // partial, the final or the pause decides.
+        if (!forced && words == count && volatile_.size() > volatileStart() &&
+            (changedRecently() || isNumberWithPoint(pendingAt(count - 1).text)))
+            return;
         take(words, out);
     }
 }

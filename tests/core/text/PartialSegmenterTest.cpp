@@ -110,6 +110,28 @@ TEST(PartialSegmenterTest, TrailingSentenceEndWaitsUntilStable)
     EXPECT_EQ(t.pendingText(), "Gott");
 }
 
+// Whisper writes "am 2." before it hears "Feiertag": however long that partial stands, the
+// word after the point tells an ordinal from a sentence's end.
+TEST(PartialSegmenterTest, APartialEndingOnANumbersPointWaitsForTheWordAfterIt)
+{
+    auto s = liveSegmenter();
+    EXPECT_TRUE(s.addPartial("Am 1. Weihnachtstag predigt sie, und am 2.", 0).empty());
+    EXPECT_TRUE(s.tick(0.5).empty());
+    EXPECT_TRUE(s.tick(1.2).empty());
+    EXPECT_TRUE(s.addPartial("Am 1. Weihnachtstag predigt sie, und am 2. Feiertag feiern wir.", 1.3).empty());
+    EXPECT_EQ(texts(s.tick(1.8)),
+              std::vector<std::string>{"Am 1. Weihnachtstag predigt sie, und am 2. Feiertag feiern wir."});
+
+    // A number that ended the sentence goes with the final, or after the long pause.
+    auto t = liveSegmenter();
+    EXPECT_TRUE(t.addPartial("Wir beten mit Psalm 23.", 0).empty());
+    EXPECT_EQ(texts(t.addFinal("Wir beten mit Psalm 23.", 0, 1.0)),
+              std::vector<std::string>{"Wir beten mit Psalm 23."});
+    auto u = liveSegmenter();
+    EXPECT_TRUE(u.addPartial("Wir beten mit Psalm 23.", 0).empty());
+    EXPECT_EQ(texts(u.tick(1.5)), std::vector<std::string>{"Wir beten mit Psalm 23."});
+}
+
 TEST(PartialSegmenterTest, RevisedPartialFindsTheHandOutPositionAgain)
 {
     auto s = liveSegmenter();
