@@ -38,7 +38,6 @@
 #include "core/util/ISOTime.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "core/voice/ElevenLabsSynthesizer.hpp"
@@ -46,7 +45,6 @@
 #include "core/voice/PronunciationPreview.hpp"
 #include "core/voice/VoiceCloneLedger.hpp"
 #include "engine/sample_recording/CloneSamplePreparation.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
 #include "speakers/SpeakerMath.hpp"
@@ -237,8 +235,7 @@ std::string SessionSpeakers::speakersDocument()
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::speakersJSON()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, speakersJSON());
+    KELVANE_ENTER_STRAND(setup_.executor, speakersJSON());
     co_return speakersDocument();
 }
 
@@ -246,8 +243,7 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::speakersJSON()
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::saveSpeaker(Bytes body)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, saveSpeaker(std::move(body)));
+    KELVANE_ENTER_STRAND(setup_.executor, saveSpeaker(std::move(body)));
     const JSON request = JSON::parse(body, nullptr, false);
     if (request.is_discarded() || !request.is_object()) throw ControllerError::badRequest("JSON nötig");
     auto text = [&](std::string_view key) -> std::optional<std::string> {
@@ -289,8 +285,7 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::saveSpeaker(Bytes
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::deleteSpeaker(std::string id)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, deleteSpeaker(std::move(id)));
+    KELVANE_ENTER_STRAND(setup_.executor, deleteSpeaker(std::move(id)));
     const auto card = host_.cards()->profile(id);
     if (!card) throw ControllerError::badRequest(unknownSpeaker);
     host_.cards()->remove(id);
@@ -303,8 +298,7 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::deleteSpeaker(std
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::setSpeakerMode(std::string mode)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, setSpeakerMode(std::move(mode)));
+    KELVANE_ENTER_STRAND(setup_.executor, setSpeakerMode(std::move(mode)));
     static const std::set<std::string> fixed{"auto", "male", "female", "guest"};
     if (!fixed.count(mode) && !host_.cards()->profile(mode)) throw ControllerError::badRequest(unknownSpeaker);
     host_.mode() = mode == "guest" ? std::string("male") : mode;
@@ -322,8 +316,7 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::setSpeakerMode(st
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::deleteSpeakerPhoto(std::string id)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, deleteSpeakerPhoto(std::move(id)));
+    KELVANE_ENTER_STRAND(setup_.executor, deleteSpeakerPhoto(std::move(id)));
     const auto card = host_.cards()->profile(id);
     if (!card) throw ControllerError::badRequest(unknownSpeaker);
     host_.cards()->removePhoto(id);
@@ -333,8 +326,7 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::deleteSpeakerPhot
 
 SessionSpeakers::Task<std::optional<SessionSpeakers::Path>> SessionSpeakers::speakerPhotoFile(std::string id)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, speakerPhotoFile(std::move(id)));
+    KELVANE_ENTER_STRAND(setup_.executor, speakerPhotoFile(std::move(id)));
     co_return host_.cards()->photoFile(id);
 }
 
@@ -375,9 +367,7 @@ SessionSpeakers::Task<void> SessionSpeakers::enrollSamples(SpeakerProfile card, 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::enrollSpeaker(std::string id, Bytes audio,
                                                                              std::string fileExtension)
 {
-    if (!runsOnAreaExecutor(co_await callerExecutor, setup_.executor))
-        co_return co_await enterStrand(setup_.executor,
-                                       enrollSpeaker(std::move(id), std::move(audio), std::move(fileExtension)));
+    KELVANE_ENTER_STRAND(setup_.executor, enrollSpeaker(std::move(id), std::move(audio), std::move(fileExtension)));
     const auto card = host_.cards()->profile(id);
     if (!card) throw ControllerError::badRequest(unknownSpeaker);
     if (host_.enrolling()) throw ControllerError::badRequest(alreadyEnrolling);
@@ -400,8 +390,7 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::enrollSpeaker(std
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::enrollSpeakerLive(std::string id, double seconds)
 {
-    if (!runsOnAreaExecutor(co_await callerExecutor, setup_.executor))
-        co_return co_await enterStrand(setup_.executor, enrollSpeakerLive(std::move(id), seconds));
+    KELVANE_ENTER_STRAND(setup_.executor, enrollSpeakerLive(std::move(id), seconds));
     if (!host_.cards()->profile(id)) throw ControllerError::badRequest(unknownSpeaker);
     if (host_.enrolling()) throw ControllerError::badRequest(alreadyEnrolling);
     host_.enrolling() = true;
@@ -432,9 +421,8 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::checkCloneSample(
                                                                                 std::optional<double> start,
                                                                                 std::optional<double> end)
 {
-    if (!runsOnAreaExecutor(co_await callerExecutor, setup_.executor))
-        co_return co_await enterStrand(
-            setup_.executor, checkCloneSample(std::move(id), std::move(audio), std::move(fileExtension), start, end));
+    KELVANE_ENTER_STRAND(setup_.executor,
+                         checkCloneSample(std::move(id), std::move(audio), std::move(fileExtension), start, end));
     if (!host_.cards()->profile(id)) throw ControllerError::badRequest(unknownSpeaker);
     auto file = co_await storeSample(std::move(audio), std::move(fileExtension));
     auto job = [file, start, end] { return prepareCloneSample(file->path(), start, end); };
@@ -448,10 +436,8 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::cloneSpeakerVoice
                                                                                  std::optional<double> start,
                                                                                  std::optional<double> end)
 {
-    if (!runsOnAreaExecutor(co_await callerExecutor, setup_.executor))
-        co_return co_await enterStrand(
-            setup_.executor,
-            cloneSpeakerVoice(std::move(id), std::move(audio), std::move(fileExtension), consent, enroll, start, end));
+    KELVANE_ENTER_STRAND(setup_.executor, cloneSpeakerVoice(std::move(id), std::move(audio), std::move(fileExtension),
+                                                            consent, enroll, start, end));
     if (!Edition::allowedStimmklonCreate())
         throw ControllerError::badRequest("Stimmen werden nur im Konto auf " +
                                           std::string(Edition::accountBasis().host()) +
@@ -572,8 +558,7 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::cloneSpeakerVoice
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::deleteSpeakerClone(std::string id, std::string voiceID)
 {
-    if (!runsOnAreaExecutor(co_await callerExecutor, setup_.executor))
-        co_return co_await enterStrand(setup_.executor, deleteSpeakerClone(std::move(id), std::move(voiceID)));
+    KELVANE_ENTER_STRAND(setup_.executor, deleteSpeakerClone(std::move(id), std::move(voiceID)));
     const auto card = host_.cards()->profile(id);
     if (!card) throw ControllerError::badRequest(unknownSpeaker);
     const auto entry = host_.cloneLedger()->entry(voiceID);

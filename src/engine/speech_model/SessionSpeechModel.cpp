@@ -6,7 +6,6 @@
 
 #include "core/settings/AppSettings.hpp"
 #include "core/util/StrandEntry.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "platform/speech/WhisperModelAssets.hpp"
 
 namespace kelvane {
@@ -42,8 +41,7 @@ std::optional<SpeechModelDownload> SessionSpeechModel::download() const
 
 SessionSpeechModel::Task<void> SessionSpeechModel::cancel()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, cancel());
+    KELVANE_ENTER_STRAND(executor_, cancel());
     if (installer_ && installer_->state().running) {
         installer_->cancel();
         host_.note(LogLevel::info, "Sprachmodell " + installer_->state().name + ": Download abgebrochen");
@@ -52,15 +50,13 @@ SessionSpeechModel::Task<void> SessionSpeechModel::cancel()
 
 SessionSpeechModel::Task<SpeechModelDownload> SessionSpeechModel::speechModelDownload()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, speechModelDownload());
+    KELVANE_ENTER_STRAND(executor_, speechModelDownload());
     co_return download().value_or(SpeechModelDownload{});
 }
 
 SessionSpeechModel::Task<SpeechModelDownload> SessionSpeechModel::installSpeechModel(std::string name)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, installSpeechModel(std::move(name)));
+    KELVANE_ENTER_STRAND(executor_, installSpeechModel(std::move(name)));
     if (!installer_) {
         auto ended = [this, owner = config_.owner, executor = executor_](const SpeechModelDownload& state) {
             if (state.running) return;

@@ -8,7 +8,6 @@
 
 #include "core/control/ControllerError.hpp"
 #include "core/util/StrandEntry.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "platform/translation/OnDeviceTranslator.hpp"
 
 namespace kelvane {
@@ -34,15 +33,13 @@ std::optional<SpeechModelDownload> SessionTranslationModel::download() const
 
 SessionTranslationModel::Task<SpeechModelDownload> SessionTranslationModel::translationModelDownload()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, translationModelDownload());
+    KELVANE_ENTER_STRAND(executor_, translationModelDownload());
     co_return download().value_or(SpeechModelDownload{});
 }
 
 SessionTranslationModel::Task<void> SessionTranslationModel::cancel()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, cancel());
+    KELVANE_ENTER_STRAND(executor_, cancel());
     if (installer_ && installer_->state().running) {
         installer_->cancel();
         host_.note(LogLevel::info, "Übersetzungsmodell " + installer_->state().name + ": Download abgebrochen");
@@ -51,8 +48,7 @@ SessionTranslationModel::Task<void> SessionTranslationModel::cancel()
 
 SessionTranslationModel::Task<SpeechModelDownload> SessionTranslationModel::installTranslationModel(std::string name)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, installTranslationModel(std::move(name)));
+    KELVANE_ENTER_STRAND(executor_, installTranslationModel(std::move(name)));
     auto translator = config_.translator ? config_.translator() : nullptr;
     if (!translator)
         throw ControllerError::badRequest("Übersetzung auf diesem Rechner gibt es in dieser Ausgabe nicht");
