@@ -37,7 +37,7 @@ std::optional<std::string> SessionSpeakers::preparedSpeakerPhoto(const std::stri
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::setSpeakerPhoto(std::string id, Bytes image)
 {
     KELVANE_ENTER_STRAND(setup_.executor, setSpeakerPhoto(std::move(id), std::move(image)));
-    if (!host_.cards()->profile(id)) throw ControllerError::badRequest("Sprecher unbekannt");
+    knownCard(id);
     // A camera picture of many megapixels is decoded off the strand.
     auto shrink = [image = std::move(image)] { return speakerPhotoJPEG(image); };
     const std::optional<std::string> jpeg = co_await offThread(std::move(shrink));

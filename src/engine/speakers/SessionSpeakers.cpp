@@ -216,6 +216,13 @@ JSON SessionSpeakers::speakerRow(const SpeakerProfile& card)
     return row;
 }
 
+SpeakerProfile SessionSpeakers::knownCard(const std::string& id) const
+{
+    auto card = host_.cards()->profile(id);
+    if (!card) throw ControllerError::badRequest(unknownSpeaker);
+    return std::move(*card);
+}
+
 std::string SessionSpeakers::speakersDocument()
 {
     JSON profiles = JSON::array();
@@ -286,13 +293,12 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::saveSpeaker(Bytes
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::deleteSpeaker(std::string id)
 {
     KELVANE_ENTER_STRAND(setup_.executor, deleteSpeaker(std::move(id)));
-    const auto card = host_.cards()->profile(id);
-    if (!card) throw ControllerError::badRequest(unknownSpeaker);
+    const SpeakerProfile card = knownCard(id);
     host_.cards()->remove(id);
     if (host_.mode() == id) host_.mode() = "auto";
     host_.forgetCard(id);
     host_.updateVoiceContext("Karte gelöscht", std::nullopt);
-    host_.note(LogLevel::info, "Sprecherkarte „" + card->name + "“ gelöscht");
+    host_.note(LogLevel::info, "Sprecherkarte „" + card.name + "“ gelöscht");
     co_return speakersDocument();
 }
 
@@ -317,10 +323,9 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::setSpeakerMode(st
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::deleteSpeakerPhoto(std::string id)
 {
     KELVANE_ENTER_STRAND(setup_.executor, deleteSpeakerPhoto(std::move(id)));
-    const auto card = host_.cards()->profile(id);
-    if (!card) throw ControllerError::badRequest(unknownSpeaker);
+    const SpeakerProfile card = knownCard(id);
     host_.cards()->removePhoto(id);
-    host_.note(LogLevel::info, "Foto von „" + card->name + "“ entfernt");
+    host_.note(LogLevel::info, "Foto von „" + card.name + "“ entfernt");
     co_return speakersDocument();
 }
 
@@ -368,8 +373,7 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::enrollSpeaker(std
                                                                              std::string fileExtension)
 {
     KELVANE_ENTER_STRAND(setup_.executor, enrollSpeaker(std::move(id), std::move(audio), std::move(fileExtension)));
-    const auto card = host_.cards()->profile(id);
-    if (!card) throw ControllerError::badRequest(unknownSpeaker);
+    const SpeakerProfile card = knownCard(id);
     if (host_.enrolling()) throw ControllerError::badRequest(alreadyEnrolling);
     host_.enrolling() = true;
     ClearOnExit clear{host_.enrolling()};
@@ -382,7 +386,7 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::enrollSpeaker(std
         throw ControllerError::badRequest(e.what());
     }
     file.reset();
-    co_await enrollSamples(*card, std::move(samples), "datei");
+    co_await enrollSamples(card, std::move(samples), "datei");
     // The reply shows the enrolment as finished.
     host_.enrolling() = false;
     co_return speakersDocument();
@@ -391,7 +395,7 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::enrollSpeaker(std
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::enrollSpeakerLive(std::string id, double seconds)
 {
     KELVANE_ENTER_STRAND(setup_.executor, enrollSpeakerLive(std::move(id), seconds));
-    if (!host_.cards()->profile(id)) throw ControllerError::badRequest(unknownSpeaker);
+    knownCard(id);
     if (host_.enrolling()) throw ControllerError::badRequest(alreadyEnrolling);
     host_.enrolling() = true;
     ClearOnExit clear{host_.enrolling()};
@@ -407,9 +411,8 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::enrollSpeakerLive
         throw ControllerError::badRequest(e.what());
     }
     // The card may have been deleted or renamed while the input was heard.
-    const auto card = host_.cards()->profile(id);
-    if (!card) throw ControllerError::badRequest(unknownSpeaker);
-    co_await enrollSamples(*card, std::move(samples), "live");
+    const SpeakerProfile card = knownCard(id);
+    co_await enrollSamples(card, std::move(samples), "live");
     host_.enrolling() = false;
     co_return speakersDocument();
 }
@@ -423,7 +426,7 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::checkCloneSample(
 {
     KELVANE_ENTER_STRAND(setup_.executor,
                          checkCloneSample(std::move(id), std::move(audio), std::move(fileExtension), start, end));
-    if (!host_.cards()->profile(id)) throw ControllerError::badRequest(unknownSpeaker);
+    knownCard(id);
     auto file = co_await storeSample(std::move(audio), std::move(fileExtension));
     auto job = [file, start, end] { return prepareCloneSample(file->path(), start, end); };
     auto prepared = co_await offStrand(std::move(job));
@@ -442,9 +445,7 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::cloneSpeakerVoice
         throw ControllerError::badRequest("Stimmen werden nur im Konto auf " +
                                           std::string(Edition::accountBasis().host()) +
                                           " angelegt; hier nur auswählen.");
-    const auto found = host_.cards()->profile(id);
-    if (!found) throw ControllerError::badRequest(unknownSpeaker);
-    const SpeakerProfile card = *found;
+    const SpeakerProfile card = knownCard(id);
     if (!consent)
         throw ControllerError::badRequest("Ohne Einverständnis kein Klon: bitte bestätigen, dass die Person dem Klonen "
                                           "ihrer Stimme zugestimmt hat.");
@@ -559,11 +560,10 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::cloneSpeakerVoice
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::deleteSpeakerClone(std::string id, std::string voiceID)
 {
     KELVANE_ENTER_STRAND(setup_.executor, deleteSpeakerClone(std::move(id), std::move(voiceID)));
-    const auto card = host_.cards()->profile(id);
-    if (!card) throw ControllerError::badRequest(unknownSpeaker);
+    const SpeakerProfile card = knownCard(id);
     const auto entry = host_.cloneLedger()->entry(voiceID);
     // Only the ledger proves that a voice is ours to delete; the account is not asked.
-    if (!entry || entry->cardID != card->id)
+    if (!entry || entry->cardID != card.id)
         throw ControllerError::badRequest(
             "Nur Stimmen, die die App selbst für diese Karte angelegt hat, können hier gelöscht werden.");
     const std::optional<std::string> key = co_await host_.cloudVoiceKey();
