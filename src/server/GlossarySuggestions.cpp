@@ -32,14 +32,8 @@ boost::asio::awaitable<std::string> glossarySuggestionsOf(SuggestionSources sess
                  fewest, make]() mutable {
         if (folder) {
             const RecordingArchive archive{*folder};
-            // One more, in case the running service's folder is among the newest.
-            std::int64_t taken = 0;
-            for (const auto& entry : archive.entries(archived + (running ? 1 : 0))) {
-                if (entry.id == running) continue;
-                if (taken == archived) break;
+            for (const auto& entry : archive.entries(archived, running))
                 transcripts.emplace_back(entry.id, archive.transcript(entry.id));
-                ++taken;
-            }
         }
         return json::dump(make(fewest, 25).suggest(transcripts, glossary));
     };

@@ -186,6 +186,16 @@ std::vector<RecordingArchive::Entry> RecordingArchive::entries(std::int64_t limi
     return result;
 }
 
+std::vector<RecordingArchive::Entry> RecordingArchive::entries(std::int64_t limit,
+                                                               const std::optional<std::string>& except) const
+{
+    // One more, in case the left-out folder is among the newest.
+    auto result = entries(limit + (except ? 1 : 0));
+    std::erase_if(result, [&](const Entry& e) { return e.id == except; });
+    result.resize(std::min<std::size_t>(result.size(), static_cast<std::size_t>(std::max<std::int64_t>(limit, 0))));
+    return result;
+}
+
 RecordingArchive::Entry RecordingArchive::entry(const std::string& id) const
 {
     Entry e;

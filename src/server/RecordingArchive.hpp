@@ -49,6 +49,9 @@ struct RecordingArchive {
 
     // Newest first, at most `limit` (a negative limit counts as 0).
     std::vector<Entry> entries(std::int64_t limit) const;
+    // The same without the session `except`: the running service's, whose sentences a caller
+    // takes from the session itself, so that none of them counts twice.
+    std::vector<Entry> entries(std::int64_t limit, const std::optional<std::string>& except) const;
     // One session; the id must be safe (the listing yields only safe ones, the routes check
     // with exists() first).
     Entry entry(const std::string& id) const;

@@ -178,13 +178,8 @@ asio::awaitable<Response> trainingSuggestions(const RouteContext& self, Request&
                  ignored = std::move(ignored), archived, fewest]() mutable {
         if (folder) {
             const RecordingArchive archive{*folder};
-            std::int64_t taken = 0;
-            for (const auto& entry : archive.entries(archived + (running ? 1 : 0))) {
-                if (entry.id == running) continue;
-                if (taken == archived) break;
+            for (const auto& entry : archive.entries(archived, running))
                 transcripts.emplace_back(entry.id, archive.transcript(entry.id));
-                ++taken;
-            }
         }
         ConsistencyFinder consistency;
         consistency.minCount = 4;

@@ -161,8 +161,7 @@ MockSessionController::Task<void> MockSessionController::runGenerator(std::weak_
 
 MockSessionController::Task<void> MockSessionController::step(bool partial)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::step, partial);
+    KELVANE_ENTER_STRAND(strand_, step(partial));
     if (!live_ || paused_ || !mockSpeaks(scene_)) co_return;
     const std::int64_t n = sentences_.empty() ? 1 : sentences_.back().seq + 1;
     const std::string text = exampleText(n);
@@ -195,15 +194,13 @@ MockSessionController::Task<void> MockSessionController::step(bool partial)
 
 MockSessionController::Task<SessionInfo> MockSessionController::status()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::status);
+    KELVANE_ENTER_STRAND(strand_, status());
     co_return snapshot();
 }
 
 MockSessionController::Task<StatusWithLog> MockSessionController::statusWithLog()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::statusWithLog);
+    KELVANE_ENTER_STRAND(strand_, statusWithLog());
     co_return StatusWithLog{snapshot(), newestOf(log_, statusLogLines)};
 }
 
@@ -237,8 +234,7 @@ void MockSessionController::dropSubscriber(std::uint64_t id) { subscribers_.eras
 MockSessionController::Task<std::vector<Sentence>> MockSessionController::sentences(std::int64_t since,
                                                                                     std::int64_t limit)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::sentences, since, limit);
+    KELVANE_ENTER_STRAND(strand_, sentences(since, limit));
     std::deque<Sentence> newer;
     for (const auto& s : sentences_)
         if (s.seq > since) newer.push_back(s);
@@ -249,8 +245,7 @@ MockSessionController::Task<std::vector<Sentence>> MockSessionController::senten
 
 MockSessionController::Task<void> MockSessionController::start()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::start);
+    KELVANE_ENTER_STRAND(strand_, start());
     if (live_) co_return;
     live_ = true;
     paused_ = false;
@@ -268,8 +263,7 @@ MockSessionController::Task<void> MockSessionController::start()
 
 MockSessionController::Task<void> MockSessionController::pause()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::pause);
+    KELVANE_ENTER_STRAND(strand_, pause());
     if (!live_ || paused_) co_return;
     paused_ = true;
     emit(PipelineEvent::Paused{true});
@@ -278,8 +272,7 @@ MockSessionController::Task<void> MockSessionController::pause()
 
 MockSessionController::Task<void> MockSessionController::resume()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::resume);
+    KELVANE_ENTER_STRAND(strand_, resume());
     if (!live_ || !paused_) co_return;
     paused_ = false;
     emit(PipelineEvent::Paused{false});
@@ -288,8 +281,7 @@ MockSessionController::Task<void> MockSessionController::resume()
 
 MockSessionController::Task<void> MockSessionController::stop()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::stop);
+    KELVANE_ENTER_STRAND(strand_, stop());
     if (!live_) co_return;
     if (auto signal = std::exchange(generator_, nullptr)) signal->emit(asio::cancellation_type::terminal);
     live_ = false;
@@ -304,8 +296,7 @@ MockSessionController::Task<void> MockSessionController::stop()
 
 MockSessionController::Task<void> MockSessionController::setScene(Scene scene)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setScene, scene);
+    KELVANE_ENTER_STRAND(strand_, setScene(scene));
     scene_ = scene;
     emit(PipelineEvent::Scene{scene});
     log(LogLevel::info, "Szene " + std::string(scene::id(scene)));
@@ -313,16 +304,14 @@ MockSessionController::Task<void> MockSessionController::setScene(Scene scene)
 
 MockSessionController::Task<void> MockSessionController::setSourceLanguage(SourceLanguage source)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setSourceLanguage, std::move(source));
+    KELVANE_ENTER_STRAND(strand_, setSourceLanguage(std::move(source)));
     source_ = source;
     emit(PipelineEvent::Source{std::move(source)});
 }
 
 MockSessionController::Task<void> MockSessionController::setLanguage(std::string code, bool active)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setLanguage, std::move(code), active);
+    KELVANE_ENTER_STRAND(strand_, setLanguage(std::move(code), active));
     if (active)
         activeLanguages_.insert(code);
     else
@@ -333,16 +322,14 @@ MockSessionController::Task<void> MockSessionController::setLanguage(std::string
 
 MockSessionController::Task<void> MockSessionController::setRecording(bool on)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setRecording, on);
+    KELVANE_ENTER_STRAND(strand_, setRecording(on));
     recording_ = on;
     log(LogLevel::info, std::string("Aufzeichnung ") + (on ? "an" : "aus"));
 }
 
 MockSessionController::Task<void> MockSessionController::setHints(std::string text)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setHints, std::move(text));
+    KELVANE_ENTER_STRAND(strand_, setHints(std::move(text)));
     hints_ = std::move(text);
     log(LogLevel::info, "Hinweise geändert (" + std::to_string(text::graphemeCount(hints_)) + " Zeichen)");
 }
@@ -351,8 +338,7 @@ MockSessionController::Task<void> MockSessionController::setHints(std::string te
 
 MockSessionController::Task<void> MockSessionController::clientConnected(std::string language, bool audio)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::clientConnected, std::move(language), audio);
+    KELVANE_ENTER_STRAND(strand_, clientConnected(std::move(language), audio));
     const std::int64_t readers = ++readers_[language];
     if (audio) ++listeners_[language];
     if (readers == 1 && live_ && language != Language::alwaysRunning(source_))
@@ -362,8 +348,7 @@ MockSessionController::Task<void> MockSessionController::clientConnected(std::st
 
 MockSessionController::Task<void> MockSessionController::clientDisconnected(std::string language, bool audio)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::clientDisconnected, std::move(language), audio);
+    KELVANE_ENTER_STRAND(strand_, clientDisconnected(std::move(language), audio));
     auto& readers = readers_[language];
     readers = std::max<std::int64_t>(0, readers - 1);
     if (audio) {
@@ -440,15 +425,13 @@ void MockSessionController::applySetting(const std::string& key, const JSON& val
 
 MockSessionController::Task<MockSessionController::Bytes> MockSessionController::settingsJSON()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::settingsJSON);
+    KELVANE_ENTER_STRAND(strand_, settingsJSON());
     co_return settingsDocument();
 }
 
 MockSessionController::Task<MockSessionController::Bytes> MockSessionController::updateSettings(Bytes text)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::updateSettings, std::move(text));
+    KELVANE_ENTER_STRAND(strand_, updateSettings(std::move(text)));
     const JSON document = json::parse(text);
     if (!document.is_object()) throw BadJSON();
     for (const auto& [key, value] : document.items()) applySetting(key, value);
@@ -458,23 +441,20 @@ MockSessionController::Task<MockSessionController::Bytes> MockSessionController:
 
 MockSessionController::Task<std::vector<GlossaryEntry>> MockSessionController::glossary()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::glossary);
+    KELVANE_ENTER_STRAND(strand_, glossary());
     co_return glossary_;
 }
 
 MockSessionController::Task<void> MockSessionController::setGlossary(std::vector<GlossaryEntry> entries)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setGlossary, std::move(entries));
+    KELVANE_ENTER_STRAND(strand_, setGlossary(std::move(entries)));
     glossary_ = std::move(entries);
     log(LogLevel::info, "Glossar: " + std::to_string(glossary_.size()) + " Einträge");
 }
 
 MockSessionController::Task<std::optional<Role>> MockSessionController::checkPassword(std::string password)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::checkPassword, std::move(password));
+    KELVANE_ENTER_STRAND(strand_, checkPassword(std::move(password)));
     // Both comparisons always run, so the reply time says nothing about which one matched.
     const bool admin = !config_.passwordAdmin.empty() && credentials::equalSecrets(config_.passwordAdmin, password);
     const bool technician =
@@ -486,8 +466,7 @@ MockSessionController::Task<std::optional<Role>> MockSessionController::checkPas
 
 MockSessionController::Task<std::optional<Role>> MockSessionController::checkToken(std::string token)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::checkToken, std::move(token));
+    KELVANE_ENTER_STRAND(strand_, checkToken(std::move(token)));
     const bool admin = !config_.tokenAdmin.empty() && credentials::equalSecrets(config_.tokenAdmin, token);
     const bool technician =
         !config_.tokenTechnician.empty() && credentials::equalSecrets(config_.tokenTechnician, token);
@@ -500,8 +479,7 @@ MockSessionController::Task<std::optional<Role>> MockSessionController::checkTok
 
 MockSessionController::Task<void> MockSessionController::setSourceAuto(bool on)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setSourceAuto, on);
+    KELVANE_ENTER_STRAND(strand_, setSourceAuto(on));
     sourceAuto_ = on;
     emit(PipelineEvent::SourceAuto{on});
     log(LogLevel::info, on ? std::string("Quellsprache automatisch") : "Quellsprache gesperrt auf " + source_.rawValue);
@@ -519,15 +497,13 @@ MockSessionController::Task<std::optional<ProPresenterStatus>> MockSessionContro
 
 MockSessionController::Task<PlaylistMapping> MockSessionController::propresenterMapping()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::propresenterMapping);
+    KELVANE_ENTER_STRAND(strand_, propresenterMapping());
     co_return mapping_;
 }
 
 MockSessionController::Task<PlaylistMapping> MockSessionController::setPropresenterMapping(Bytes json)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setPropresenterMapping, std::move(json));
+    KELVANE_ENTER_STRAND(strand_, setPropresenterMapping(std::move(json)));
     // Decoded in memory: the mock writes nothing to disk.
     mapping_ = PlaylistMappingStore::decode(json);
     co_return mapping_;
@@ -535,8 +511,7 @@ MockSessionController::Task<PlaylistMapping> MockSessionController::setPropresen
 
 MockSessionController::Task<void> MockSessionController::injectCue(Cue cue)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::injectCue, std::move(cue));
+    KELVANE_ENTER_STRAND(strand_, injectCue(std::move(cue)));
     cues_.push_back(cue);
     while (cues_.size() > cueLimit) cues_.pop_front();
     emit(PipelineEvent::Cue{std::move(cue)});
@@ -550,8 +525,7 @@ MockSessionController::Task<std::shared_ptr<ReasoningFeed>> MockSessionControlle
 MockSessionController::Task<std::vector<Cue>> MockSessionController::recentCues(std::int64_t limit,
                                                                                 std::optional<double> after)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::recentCues, limit, after);
+    KELVANE_ENTER_STRAND(strand_, recentCues(limit, after));
     std::deque<Cue> later;
     for (const auto& cue : cues_)
         if (!after || cue.t > *after) later.push_back(cue);
@@ -561,9 +535,7 @@ MockSessionController::Task<std::vector<Cue>> MockSessionController::recentCues(
 MockSessionController::Task<void> MockSessionController::injectScreen(std::optional<ScreenState> screen,
                                                                       std::optional<CountdownState> countdown)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand)
-        co_return co_await enter(&MockSessionController::injectScreen, std::move(screen), std::move(countdown));
+    KELVANE_ENTER_STRAND(strand_, injectScreen(std::move(screen), std::move(countdown)));
     ProPresenterStatus status = ppLive_.value_or(ProPresenterStatus{});
     status.connected = true;
     const auto oldScreen = status.screen;
@@ -577,16 +549,14 @@ MockSessionController::Task<void> MockSessionController::injectScreen(std::optio
 
 MockSessionController::Task<LookaheadPause> MockSessionController::lookaheadPause()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::lookaheadPause);
+    KELVANE_ENTER_STRAND(strand_, lookaheadPause());
     co_return kiPause_;
 }
 
 MockSessionController::Task<LookaheadPause> MockSessionController::setLookaheadPause(bool paused,
                                                                                      std::optional<std::string> from)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setLookaheadPause, paused, std::move(from));
+    KELVANE_ENTER_STRAND(strand_, setLookaheadPause(paused, std::move(from)));
     if (paused == kiPause_.paused) co_return kiPause_;
     if (paused) {
         kiPause_.paused = true;
@@ -619,15 +589,13 @@ MockSessionController::Task<std::optional<MockSessionController::Path>> MockSess
 
 MockSessionController::Task<std::vector<LogLine>> MockSessionController::recentLog(std::int64_t limit)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::recentLog, limit);
+    KELVANE_ENTER_STRAND(strand_, recentLog(limit));
     co_return newestOf(log_, limit);
 }
 
 MockSessionController::Task<void> MockSessionController::noteLine(LogLevel level, std::string message)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::noteLine, level, std::move(message));
+    KELVANE_ENTER_STRAND(strand_, noteLine(level, std::move(message)));
     log(level, std::move(message));
 }
 

@@ -38,7 +38,6 @@
 #include "core/records/Clock.hpp"
 #include "core/records/Language.hpp"
 #include "core/util/JSON.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
 
 namespace kelvane {
@@ -144,12 +143,6 @@ public:
     static std::string exampleText(std::int64_t n);
 
 private:
-    bool onStrand(const boost::asio::any_io_executor& caller) const { return runsOnStrand(caller, strand_); }
-    template <class T, class... Params, class... Args>
-    Task<T> enter(Task<T> (MockSessionController::*op)(Params...), Args&&... args)
-    {
-        return enterStrand(strand_, (this->*op)(std::forward<Args>(args)...));
-    }
     static Task<void> runGenerator(std::weak_ptr<MockSessionController> weak, std::chrono::milliseconds interval);
 
     // On the strand.

@@ -9,15 +9,13 @@ namespace kelvane {
 
 MockSessionController::Task<RunningOrder> MockSessionController::runningOrder()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::runningOrder);
+    KELVANE_ENTER_STRAND(strand_, runningOrder());
     co_return runningOrderData_;
 }
 
 MockSessionController::Task<LiveSessionController::RunningOrderSet> MockSessionController::setRunningOrder(Bytes json)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setRunningOrder, std::move(json));
+    KELVANE_ENTER_STRAND(strand_, setRunningOrder(std::move(json)));
     auto parsed = RunningOrder::parse(json, clock_->now());
     runningOrderData_ = parsed.runningOrder;
     runningOrderWarningsList_ = parsed.warnings;
@@ -28,9 +26,7 @@ MockSessionController::Task<LiveSessionController::RunningOrderSet> MockSessionC
 MockSessionController::Task<std::vector<std::string>> MockSessionController::runningOrderShown(
     std::string id, std::optional<std::string> part, std::optional<double> t)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand)
-        co_return co_await enter(&MockSessionController::runningOrderShown, std::move(id), std::move(part), t);
+    KELVANE_ENTER_STRAND(strand_, runningOrderShown(std::move(id), std::move(part), t));
     if (!runningOrderData_.entryByID(id)) throw ControllerError::badRequest("Kennung nicht im Ablauf");
     const std::string mark = part ? *part : id;
     if (std::find(shownList_.begin(), shownList_.end(), mark) == shownList_.end()) shownList_.push_back(mark);
@@ -39,15 +35,13 @@ MockSessionController::Task<std::vector<std::string>> MockSessionController::run
 
 MockSessionController::Task<std::vector<std::string>> MockSessionController::runningOrderShownList()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::runningOrderShownList);
+    KELVANE_ENTER_STRAND(strand_, runningOrderShownList());
     co_return shownList_;
 }
 
 MockSessionController::Task<std::vector<std::string>> MockSessionController::runningOrderWarnings()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::runningOrderWarnings);
+    KELVANE_ENTER_STRAND(strand_, runningOrderWarnings());
     co_return runningOrderWarningsList_;
 }
 

@@ -9,15 +9,13 @@ namespace kelvane {
 
 MockSessionController::Task<TrainingData> MockSessionController::training()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::training);
+    KELVANE_ENTER_STRAND(strand_, training());
     co_return trainingData_;
 }
 
 MockSessionController::Task<void> MockSessionController::setTraining(TrainingData data)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setTraining, std::move(data));
+    KELVANE_ENTER_STRAND(strand_, setTraining(std::move(data)));
     trainingData_ = data.sanitized();
     log(LogLevel::info, "Training: " + std::to_string(trainingData_.examples.size()) + " Beispiele");
 }
@@ -25,9 +23,7 @@ MockSessionController::Task<void> MockSessionController::setTraining(TrainingDat
 MockSessionController::Task<TrainingTranslation> MockSessionController::trainingTranslate(std::string text,
                                                                                           std::string language)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand)
-        co_return co_await enter(&MockSessionController::trainingTranslate, std::move(text), std::move(language));
+    KELVANE_ENTER_STRAND(strand_, trainingTranslate(std::move(text), std::move(language)));
     TrainingTranslation result;
     result.text = TrainingTranslation::checked(text, language, source_);
     result.corrected = MisheardCorrector(glossary_).correct(result.text, {}).text;

@@ -46,6 +46,24 @@ TEST(RecordingArchive, ListsSessionFoldersNewestFirst)
     EXPECT_FALSE(rig.archive.exists("2024-05-15_0800"));
 }
 
+TEST(RecordingArchive, TheRunningServiceIsLeftOutAndAnOlderOneTakesItsPlace)
+{
+    ArchiveRig rig;
+    for (const char* name : {"2024-05-11_0930", "2024-05-12_0930", "2024-05-13_0930"}) rig.session(name);
+    struct Case {
+        std::int64_t limit;
+        std::optional<std::string> except;
+        std::vector<std::string> ids;
+    };
+    for (const auto& c :
+         {Case{2, std::nullopt, {"2024-05-13_0930", "2024-05-12_0930"}},
+          Case{2, "2024-05-13_0930", {"2024-05-12_0930", "2024-05-11_0930"}},
+          Case{2, "2024-05-11_0930", {"2024-05-13_0930", "2024-05-12_0930"}},
+          Case{2, "2024-05-01_0930", {"2024-05-13_0930", "2024-05-12_0930"}},
+          Case{5, "2024-05-12_0930", {"2024-05-13_0930", "2024-05-11_0930"}}, Case{0, "2024-05-13_0930", {}}})
+        EXPECT_EQ(ids(rig.archive.entries(c.limit, c.except)), c.ids) << c.limit << " " << c.except.value_or("-");
+}
+
 TEST(RecordingArchive, DescribesASession)
 {
     ArchiveRig rig;

@@ -32,20 +32,18 @@ public:
         out_ += '}';
         first_ = false;
     }
-    void openList()
+    // The list `name` of `items`, each written by `write(writer, item)`.
+    template <class Items, class Write> void list(std::string_view name, const Items& items, Write write)
     {
+        key(name);
         out_ += '[';
         first_ = true;
-    }
-    void closeList()
-    {
+        for (const auto& item : items) {
+            if (!first_) out_ += ',';
+            write(*this, item);
+        }
         out_ += ']';
         first_ = false;
-    }
-    // Before each element of a list.
-    void element()
-    {
-        if (!first_) out_ += ',';
     }
 
     void key(std::string_view name)
@@ -158,13 +156,7 @@ void playbackWriteSetlist(PlaybackTextWriter& w, const PlaybackStatus::Setlist& 
 {
     w.open();
     w.field("datum", s.datum);
-    w.key("eintraege");
-    w.openList();
-    for (const auto& e : s.entries) {
-        w.element();
-        playbackWriteEntry(w, e);
-    }
-    w.closeList();
+    w.list("eintraege", s.entries, playbackWriteEntry);
     w.field("id", s.id);
     w.field("name", s.name);
     w.close();
@@ -188,13 +180,7 @@ void playbackWriteArrangement(PlaybackTextWriter& w, const PlaybackStatus::Arran
     w.open();
     w.field("id", a.id);
     w.field("name", a.name);
-    w.key("teile");
-    w.openList();
-    for (const auto& t : a.parts) {
-        w.element();
-        playbackWritePart(w, t);
-    }
-    w.closeList();
+    w.list("teile", a.parts, playbackWritePart);
     w.close();
 }
 
@@ -228,32 +214,14 @@ void playbackWriteCue(PlaybackTextWriter& w, const PlaybackStatus::PlaybackCue& 
 void playbackWriteSong(PlaybackTextWriter& w, const PlaybackStatus::Song& l)
 {
     w.open();
-    w.key("arrangements");
-    w.openList();
-    for (const auto& a : l.arrangements) {
-        w.element();
-        playbackWriteArrangement(w, a);
-    }
-    w.closeList();
+    w.list("arrangements", l.arrangements, playbackWriteArrangement);
     w.field("bpm", l.bpm);
-    w.key("cues");
-    w.openList();
-    for (const auto& c : l.cues) {
-        w.element();
-        playbackWriteCue(w, c);
-    }
-    w.closeList();
+    w.list("cues", l.cues, playbackWriteCue);
     w.field("dauerSek", l.durationSek);
     w.field("id", l.id);
     w.field("kuenstler", l.artist);
     w.field("taktart", l.taktart);
-    w.key("tempos");
-    w.openList();
-    for (const auto& t : l.tempos) {
-        w.element();
-        playbackWriteTempo(w, t);
-    }
-    w.closeList();
+    w.list("tempos", l.tempos, playbackWriteTempo);
     w.field("titel", l.title);
     w.field("tonart", l.musicalKey);
     w.close();
@@ -287,22 +255,10 @@ std::string playbackStateText(const PlaybackStatus& s)
     }
     w.field("empfangen", s.received);
     w.field("geraet", s.device);
-    w.key("lieder");
-    w.openList();
-    for (const auto& l : s.songs) {
-        w.element();
-        playbackWriteSong(w, l);
-    }
-    w.closeList();
+    w.list("lieder", s.songs, playbackWriteSong);
     w.field("quelle", s.source);
     w.field("revision", s.revision);
-    w.key("setlists");
-    w.openList();
-    for (const auto& setlist : s.setlists) {
-        w.element();
-        playbackWriteSetlist(w, setlist);
-    }
-    w.closeList();
+    w.list("setlists", s.setlists, playbackWriteSetlist);
     w.field("stand", s.asOf);
     w.field("version", s.version);
     w.close();

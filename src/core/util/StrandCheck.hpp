@@ -20,4 +20,13 @@ inline bool runsOnStrand(const boost::asio::any_io_executor& caller,
     return own && *own == strand && strand.running_in_this_thread();
 }
 
+// The same for an owner made with any executor: the program hands it a strand, a test of the
+// owner alone a plain executor, which is compared by identity.
+inline bool runsOnStrand(const boost::asio::any_io_executor& caller, const boost::asio::any_io_executor& own)
+{
+    if (const auto* strand = own.target<boost::asio::strand<boost::asio::any_io_executor>>())
+        return runsOnStrand(caller, *strand);
+    return caller == own;
+}
+
 } // namespace kelvane

@@ -10,6 +10,8 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/util/StrandCheck.hpp"
+
 namespace kelvane {
 
 // Runs `op` on `strand` and hands its result or its exception to the caller. The caller's
@@ -26,3 +28,12 @@ boost::asio::awaitable<T> enterStrand(const Strand& strand, boost::asio::awaitab
 }
 
 } // namespace kelvane
+
+// The first line of an operation that any executor may call: from elsewhere, `call` (the
+// operation again, as a rule) runs on `executor` through enterStrand and its result is the
+// operation's; on `executor` already, the operation goes on below. A macro, since only the
+// operation itself can co_return; two statements, since the check is awaited into a variable
+// first (g++ 12 co_await temporaries, CONTRIBUTING.md).
+#define KELVANE_ENTER_STRAND(executor, ...)                                                                            \
+    const bool kelvaneOnOwnStrand = ::kelvane::runsOnStrand(co_await ::kelvane::callerExecutor, executor);             \
+    if (!kelvaneOnOwnStrand) co_return co_await ::kelvane::enterStrand(executor, __VA_ARGS__)

@@ -5,9 +5,7 @@
 
 #include "core/records/Language.hpp"
 #include "core/settings/AppSettings.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
-#include "engine/seam/AreaStrand.hpp"
 
 namespace kelvane {
 
@@ -28,8 +26,7 @@ SessionAudience::SessionAudience(Host& host, boost::asio::any_io_executor execut
 
 SessionAudience::Task<void> SessionAudience::clientConnected(std::string language, bool)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, clientConnected(std::move(language), false));
+    KELVANE_ENTER_STRAND(executor_, clientConnected(std::move(language), false));
     // Only offered languages are counted, so visitors cannot grow the maps with made-up codes.
     auto known = Language::byCode(language, host_.settings().languages);
     if (!usableCode(language) || !known || !known->offered) co_return;
@@ -40,8 +37,7 @@ SessionAudience::Task<void> SessionAudience::clientConnected(std::string languag
 
 SessionAudience::Task<void> SessionAudience::clientDisconnected(std::string language, bool)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, clientDisconnected(std::move(language), false));
+    KELVANE_ENTER_STRAND(executor_, clientDisconnected(std::move(language), false));
     // The rule of clientConnected: a visitor who was never counted is never taken off.
     auto known = Language::byCode(language, host_.settings().languages);
     if (!usableCode(language) || !known || !known->offered) co_return;
@@ -58,8 +54,7 @@ SessionAudience::Task<void> SessionAudience::clientDisconnected(std::string lang
 
 SessionAudience::Task<void> SessionAudience::audioHeartbeat(std::string language, std::string client)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, audioHeartbeat(std::move(language), std::move(client)));
+    KELVANE_ENTER_STRAND(executor_, audioHeartbeat(std::move(language), std::move(client)));
     if (!host_.live()) co_return;
     // Red resources take the voices off; a player still polling must not keep its language wanted.
     if (host_.resourcesRed()) co_return;
@@ -81,9 +76,7 @@ SessionAudience::Task<void> SessionAudience::audioHeartbeat(std::string language
 
 SessionAudience::Task<void> SessionAudience::adminAudioHeartbeat(std::string language, std::string client)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand)
-        co_return co_await enterStrand(executor_, adminAudioHeartbeat(std::move(language), std::move(client)));
+    KELVANE_ENTER_STRAND(executor_, adminAudioHeartbeat(std::move(language), std::move(client)));
     if (!host_.live()) co_return;
     if (!Language::byCode(language, host_.settings().languages)) co_return;
     if (!host_.voiceable(language)) co_return;
@@ -106,9 +99,7 @@ SessionAudience::Task<void> SessionAudience::adminAudioHeartbeat(std::string lan
 
 SessionAudience::Task<void> SessionAudience::adminAudioSignOff(std::string language, std::string client)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand)
-        co_return co_await enterStrand(executor_, adminAudioSignOff(std::move(language), std::move(client)));
+    KELVANE_ENTER_STRAND(executor_, adminAudioSignOff(std::move(language), std::move(client)));
     auto& audience = host_.audience();
     if (auto it = audience.find(language); it != audience.end()) it->second.adminHeartbeats.erase(client);
     const double t = host_.now();
@@ -123,16 +114,14 @@ SessionAudience::Task<void> SessionAudience::adminAudioSignOff(std::string langu
 
 SessionAudience::Task<void> SessionAudience::setAdminInputMeter(std::string client, bool on)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, setAdminInputMeter(std::move(client), on));
+    KELVANE_ENTER_STRAND(executor_, setAdminInputMeter(std::move(client), on));
     if (client.empty() || client.size() > clientIDLimit) co_return;
     host_.setInputMeterHold("admin-" + client, on);
 }
 
 SessionAudience::Task<void> SessionAudience::setOutputMetering(bool on)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, setOutputMetering(on));
+    KELVANE_ENTER_STRAND(executor_, setOutputMetering(on));
     host_.countMeterClient(on);
 }
 

@@ -12,10 +12,8 @@
 #include "core/records/Language.hpp"
 #include "core/settings/AppSettings.hpp"
 #include "core/util/JSON.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
 #include "core/voice/ElevenLabsVoices.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "platform/audio/DeviceInput.hpp"
 #include "platform/ndi/NDIInput.hpp"
 #include "platform/system/EspeakSynthesizer.hpp"
@@ -48,8 +46,7 @@ SessionAudio::SessionAudio(Host& host, boost::asio::any_io_executor executor)
 
 SessionAudio::Task<SessionAudio::Bytes> SessionAudio::elevenLabsVoicesJSON()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, elevenLabsVoicesJSON());
+    KELVANE_ENTER_STRAND(executor_, elevenLabsVoicesJSON());
     std::optional<std::string> key = co_await host_.elevenLabsKey();
     if (!key) co_return "[]";
     const HTTPClient client;
@@ -63,8 +60,7 @@ SessionAudio::Task<SessionAudio::Bytes> SessionAudio::elevenLabsVoicesJSON()
 
 SessionAudio::Task<SessionAudio::Bytes> SessionAudio::appleVoicesJSON()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, appleVoicesJSON());
+    KELVANE_ENTER_STRAND(executor_, appleVoicesJSON());
     std::vector<std::string> codes;
     for (const auto& language : host_.settings().languages) codes.push_back(language.code);
     try {
@@ -76,15 +72,13 @@ SessionAudio::Task<SessionAudio::Bytes> SessionAudio::appleVoicesJSON()
 
 SessionAudio::Task<SessionAudio::Bytes> SessionAudio::audioDevicesJSON()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, audioDevicesJSON());
+    KELVANE_ENTER_STRAND(executor_, audioDevicesJSON());
     co_return arrayJSON(DeviceInput::availableDevices());
 }
 
 SessionAudio::Task<SessionAudio::Bytes> SessionAudio::ndiSourcesJSON(double timeout)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, ndiSourcesJSON(timeout));
+    KELVANE_ENTER_STRAND(executor_, ndiSourcesJSON(timeout));
     if (!NDIInput::isAvailable()) co_return "[]";
     // The search blocks the caller's request: keep it within reason whatever was asked.
     const double wait = std::isfinite(timeout) ? std::clamp(timeout, 0.1, 10.0) : 0.1;
@@ -98,8 +92,7 @@ SessionAudio::Task<SessionAudio::Bytes> SessionAudio::ndiSourcesJSON(double time
 
 SessionAudio::Task<std::optional<PCMSubscription>> SessionAudio::pcmSubscribe(std::string language)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, pcmSubscribe(std::move(language)));
+    KELVANE_ENTER_STRAND(executor_, pcmSubscribe(std::move(language)));
     std::optional<PCMSubscription> none;
     if (!Language::byCode(language, host_.settings().languages)) co_return none;
     if (!host_.voiceable(language)) co_return none;
@@ -109,8 +102,7 @@ SessionAudio::Task<std::optional<PCMSubscription>> SessionAudio::pcmSubscribe(st
 
 SessionAudio::Task<void> SessionAudio::pcmUnsubscribe(std::string language, std::string id)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, pcmUnsubscribe(std::move(language), std::move(id)));
+    KELVANE_ENTER_STRAND(executor_, pcmUnsubscribe(std::move(language), std::move(id)));
     // Ids are handed out as plain decimal numbers; any other text names no subscriber.
     std::uint64_t number = 0;
     const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
@@ -120,8 +112,7 @@ SessionAudio::Task<void> SessionAudio::pcmUnsubscribe(std::string language, std:
 
 SessionAudio::Task<SessionAudio::Path> SessionAudio::audioTestRecord(double seconds)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, audioTestRecord(seconds));
+    KELVANE_ENTER_STRAND(executor_, audioTestRecord(seconds));
     if (!std::isfinite(seconds) || seconds <= 0 || seconds > testRecordingLimit)
         throw ControllerError::badRequest("Testaufnahme: Dauer muss zwischen 0 und 60 s liegen");
     co_return co_await host_.recordTestClip(seconds);
@@ -129,15 +120,13 @@ SessionAudio::Task<SessionAudio::Path> SessionAudio::audioTestRecord(double seco
 
 SessionAudio::Task<std::optional<SessionAudio::Path>> SessionAudio::audioTestRecordingURL()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, audioTestRecordingURL());
+    KELVANE_ENTER_STRAND(executor_, audioTestRecordingURL());
     co_return host_.testRecordingURL();
 }
 
 SessionAudio::Task<SessionAudio::Bytes> SessionAudio::listenJSON(Bytes body)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, listenJSON(std::move(body)));
+    KELVANE_ENTER_STRAND(executor_, listenJSON(std::move(body)));
     JSON request = JSON::object();
     try {
         request = json::parse(body);

@@ -8,10 +8,8 @@
 #include "core/settings/AppSettings.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationMinuteMeter.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
@@ -54,8 +52,7 @@ JSON SessionCosts::applyFakeCredits(JSON account)
 
 SessionCosts::Task<SessionCosts::AccountAnswer> SessionCosts::elevenAccount(double maxAge, bool standardAges)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, elevenAccount(maxAge, standardAges));
+    KELVANE_ENTER_STRAND(executor_, elevenAccount(maxAge, standardAges));
     if (cache_) {
         const double age = host_.now() - cache_->at;
         const double allowed = hasError(cache_->account) ? (standardAges ? 60.0 : std::max(maxAge, 60.0))
@@ -96,16 +93,14 @@ SessionCosts::Task<SessionCosts::AccountAnswer> SessionCosts::elevenAccount(doub
 
 SessionCosts::Task<SessionCosts::Bytes> SessionCosts::elevenLabsAccountJSON()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, elevenLabsAccountJSON());
+    KELVANE_ENTER_STRAND(executor_, elevenLabsAccountJSON());
     const AccountAnswer answer = co_await elevenAccount(0, true);
     co_return answer.account.is_object() ? jsonText(answer.account) : std::string("{}");
 }
 
 SessionCosts::Task<SessionCosts::Bytes> SessionCosts::costsJSON()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, costsJSON());
+    KELVANE_ENTER_STRAND(executor_, costsJSON());
     const bool paid = !host_.creditMeter().paidLanguages().empty();
     const double maxAge = paid ? 60.0 : 0.0;
     const AccountAnswer answer = co_await elevenAccount(maxAge, !paid);

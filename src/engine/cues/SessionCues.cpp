@@ -23,9 +23,7 @@
 #include "core/settings/AppSettings.hpp"
 #include "core/speakers/SoundGateWindow.hpp"
 #include "core/translation/ClaudeAPI.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "engine/translation/TranslatorChain.hpp"
 
 namespace kelvane {
@@ -195,22 +193,19 @@ std::vector<Cue> SessionCues::recent(std::int64_t limit, std::optional<double> a
 
 SessionCues::Task<std::vector<Cue>> SessionCues::recentCues(std::int64_t limit, std::optional<double> after)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.strand);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.strand, recentCues(limit, after));
+    KELVANE_ENTER_STRAND(setup_.strand, recentCues(limit, after));
     co_return recent(limit, after);
 }
 
 SessionCues::Task<LookaheadPause> SessionCues::lookaheadPause()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.strand);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.strand, lookaheadPause());
+    KELVANE_ENTER_STRAND(setup_.strand, lookaheadPause());
     co_return pause();
 }
 
 SessionCues::Task<LookaheadPause> SessionCues::setLookaheadPause(bool paused, std::optional<std::string> requestedBy)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.strand);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.strand, setLookaheadPause(paused, std::move(requestedBy)));
+    KELVANE_ENTER_STRAND(setup_.strand, setLookaheadPause(paused, std::move(requestedBy)));
     co_return setPause(paused, requestedBy);
 }
 

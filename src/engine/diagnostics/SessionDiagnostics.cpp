@@ -23,7 +23,6 @@
 #include "core/util/JSONSlashes.hpp"
 #include "core/util/StrandEntry.hpp"
 #include "engine/diagnostics/DiagnosticsUploader.hpp"
-#include "engine/seam/AreaStrand.hpp"
 
 namespace kelvane {
 
@@ -95,15 +94,13 @@ bool writeStaged(const fs::path& file, const std::string& text)
 
 SessionDiagnostics::Task<SessionDiagnostics::Bytes> SessionDiagnostics::startDiagnosticsUpload()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, strand_);
-    if (!onOwnStrand) co_return co_await enterStrand(strand_, startDiagnosticsUpload());
+    KELVANE_ENTER_STRAND(strand_, startDiagnosticsUpload());
     co_return json::encode(start()).dump();
 }
 
 SessionDiagnostics::Task<SessionDiagnostics::Bytes> SessionDiagnostics::diagnosticsUploadJSON()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, strand_);
-    if (!onOwnStrand) co_return co_await enterStrand(strand_, diagnosticsUploadJSON());
+    KELVANE_ENTER_STRAND(strand_, diagnosticsUploadJSON());
     co_return json::encode(progress()).dump();
 }
 

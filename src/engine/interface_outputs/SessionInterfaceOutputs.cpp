@@ -18,7 +18,6 @@
 #include "core/voice/LaneTiming.hpp"
 #include "core/voice/OutputDeviceInfo.hpp"
 #include "engine/interface_outputs/InterfaceOutputController.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "engine/seam/SessionHelpers.hpp"
 #include "platform/audio/PulseInterfaceSink.hpp"
 #include "platform/audio/PulseOutputDevices.hpp"
@@ -458,15 +457,13 @@ std::string SessionInterfaceOutputs::document()
 
 SessionInterfaceOutputs::Task<SessionInterfaceOutputs::Bytes> SessionInterfaceOutputs::interfaceOutputJSON()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, strand_);
-    if (!onOwnStrand) co_return co_await enterStrand(strand_, interfaceOutputJSON());
+    KELVANE_ENTER_STRAND(strand_, interfaceOutputJSON());
     co_return document();
 }
 
 SessionInterfaceOutputs::Task<SessionInterfaceOutputs::Bytes> SessionInterfaceOutputs::setInterfaceOutput(Bytes json)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, strand_);
-    if (!onOwnStrand) co_return co_await enterStrand(strand_, setInterfaceOutput(std::move(json)));
+    KELVANE_ENTER_STRAND(strand_, setInterfaceOutput(std::move(json)));
     co_return co_await change(std::move(json));
 }
 

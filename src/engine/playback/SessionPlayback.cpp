@@ -4,9 +4,7 @@
 #include <utility>
 
 #include "core/cues/CueCoordinator.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
-#include "engine/seam/AreaStrand.hpp"
 
 namespace kelvane {
 
@@ -17,8 +15,7 @@ SessionPlayback::SessionPlayback(Host& host, boost::asio::any_io_executor execut
 
 SessionPlayback::Task<void> SessionPlayback::playbackChanged(PlaybackStatus state)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, playbackChanged(std::move(state)));
+    KELVANE_ENTER_STRAND(executor_, playbackChanged(std::move(state)));
     auto lines = state.contextRows(15, false);
     auto* cues = host_.cueCoordinator();
     if (!cues || lines == cues->liedablauf()) co_return;

@@ -11,11 +11,9 @@
 #include "core/settings/AppSettings.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/PronunciationAdvisor.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "core/voice/PronunciationPreview.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "engine/voice/VoiceDirector.hpp"
 
 namespace kelvane {
@@ -120,8 +118,7 @@ std::string SessionPronunciation::requestLanguage(const JSON& request) const
 
 SessionPronunciation::Task<SessionPronunciation::Bytes> SessionPronunciation::pronunciationInfoJSON()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, pronunciationInfoJSON());
+    KELVANE_ENTER_STRAND(executor_, pronunciationInfoJSON());
     const auto advisor = host_.advisor();
     auto director = host_.previewDirector();
     const bool key = fakePronunciation() || (advisor.apiKeyProvider && advisor.apiKeyProvider().has_value());
@@ -135,8 +132,7 @@ SessionPronunciation::Task<SessionPronunciation::Bytes> SessionPronunciation::pr
 
 SessionPronunciation::Task<SessionPronunciation::Bytes> SessionPronunciation::pronunciationSuggest(Bytes json)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, pronunciationSuggest(std::move(json)));
+    KELVANE_ENTER_STRAND(executor_, pronunciationSuggest(std::move(json)));
     const JSON request = voicesRequest(json);
     const std::string word = requestText(request, "word");
     const std::string hint = requestText(request, "hint");

@@ -14,14 +14,12 @@
 #include "core/text/Regex.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
 #include "core/voice/CloneSampleCheck.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "core/voice/PronunciationPreview.hpp"
 #include "core/voice/WAVEncoder.hpp"
 #include "engine/pronunciation/SessionPronunciation.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "engine/voice/VoiceDirector.hpp"
 
 namespace kelvane {
@@ -94,8 +92,7 @@ std::string previewReply(const JSON& value)
 
 SessionPronunciation::Task<SessionPronunciation::Bytes> SessionPronunciation::pronunciationPreview(Bytes body)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, pronunciationPreview(std::move(body)));
+    KELVANE_ENTER_STRAND(executor_, pronunciationPreview(std::move(body)));
     const JSON request = previewRequest(body);
     const std::string voice = previewText(request, "voice").value_or("");
     if (voice.empty() || text::graphemeCount(voice) > 200)
@@ -176,8 +173,7 @@ SessionPronunciation::Task<SessionPronunciation::Bytes> SessionPronunciation::pr
 SessionPronunciation::Task<std::optional<SessionPronunciation::Bytes>> SessionPronunciation::pronunciationPreviewAudio(
     std::string id)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, pronunciationPreviewAudio(std::move(id)));
+    KELVANE_ENTER_STRAND(executor_, pronunciationPreviewAudio(std::move(id)));
     co_return host_.previews().get(id);
 }
 

@@ -15,10 +15,8 @@
 #include "core/settings/AppSettings.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
 #include "core/util/TaskGroup.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "server/GlossarySuggester.hpp"
 
 namespace kelvane {
@@ -369,64 +367,55 @@ SessionProPresenter::Task<std::vector<GlossarySuggestion>> SessionProPresenter::
 
 SessionProPresenter::Task<std::optional<ProPresenterStatus>> SessionProPresenter::propresenterStatus()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterStatus());
+    KELVANE_ENTER_STRAND(setup_.executor, propresenterStatus());
     co_return state_.status;
 }
 
 SessionProPresenter::Task<ProPresenterTestResult> SessionProPresenter::propresenterTest(std::string host, int port)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterTest(std::move(host), port));
+    KELVANE_ENTER_STRAND(setup_.executor, propresenterTest(std::move(host), port));
     co_return co_await test(std::move(host), port);
 }
 
 SessionProPresenter::Task<std::vector<ProPresenterPlaylist>> SessionProPresenter::propresenterPlaylists(bool reload)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterPlaylists(reload));
+    KELVANE_ENTER_STRAND(setup_.executor, propresenterPlaylists(reload));
     co_return co_await playlists(reload);
 }
 
 SessionProPresenter::Task<PlaylistMapping> SessionProPresenter::propresenterMapping()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterMapping());
+    KELVANE_ENTER_STRAND(setup_.executor, propresenterMapping());
     co_return co_await mapping();
 }
 
 SessionProPresenter::Task<PlaylistMapping> SessionProPresenter::setPropresenterMapping(Bytes json)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, setPropresenterMapping(std::move(json)));
+    KELVANE_ENTER_STRAND(setup_.executor, setPropresenterMapping(std::move(json)));
     co_return co_await setMapping(std::move(json));
 }
 
 SessionProPresenter::Task<SlideContext> SessionProPresenter::propresenterRefresh()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterRefresh());
+    KELVANE_ENTER_STRAND(setup_.executor, propresenterRefresh());
     co_return co_await refresh();
 }
 
 SessionProPresenter::Task<std::optional<SlideContext>> SessionProPresenter::propresenterContext()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterContext());
+    KELVANE_ENTER_STRAND(setup_.executor, propresenterContext());
     co_return co_await context();
 }
 
 SessionProPresenter::Task<SessionProPresenter::Bytes> SessionProPresenter::propresenterThumbnail(std::int64_t index)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterThumbnail(index));
+    KELVANE_ENTER_STRAND(setup_.executor, propresenterThumbnail(index));
     co_return co_await thumbnail(index);
 }
 
 SessionProPresenter::Task<std::vector<GlossarySuggestion>> SessionProPresenter::propresenterSuggestions()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterSuggestions());
+    KELVANE_ENTER_STRAND(setup_.executor, propresenterSuggestions());
     co_return co_await suggestions(host_.glossaryTerms());
 }
 

@@ -9,9 +9,7 @@
 #include "core/settings/SettingsStore.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
-#include "engine/seam/AreaStrand.hpp"
 
 namespace kelvane {
 
@@ -47,16 +45,14 @@ SessionRemote::SessionRemote(Host& host, boost::asio::any_io_executor executor)
 
 SessionRemote::Task<std::string> SessionRemote::remoteToken()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, remoteToken());
+    KELVANE_ENTER_STRAND(executor_, remoteToken());
     if (host_.settings().remoteToken.empty()) co_return firstToken();
     co_return host_.settings().remoteToken;
 }
 
 SessionRemote::Task<std::string> SessionRemote::regenerateRemoteToken()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, regenerateRemoteToken());
+    KELVANE_ENTER_STRAND(executor_, regenerateRemoteToken());
     std::string token = AppSettings::makeRemoteToken();
     SettingsStore copy = host_.settingsStore();
     copy.settings().remoteToken = token;
@@ -87,8 +83,7 @@ std::string SessionRemote::firstToken()
 SessionRemote::Task<RemoteController::Bytes> SessionRemote::remote(std::string action,
                                                                    std::optional<std::string> argument)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, remote(std::move(action), std::move(argument)));
+    KELVANE_ENTER_STRAND(executor_, remote(std::move(action), std::move(argument)));
     if (action == "auto" || action == "male" || action == "female") {
         co_await host_.setSpeakerMode(action);
     } else if (action == "speaker") {

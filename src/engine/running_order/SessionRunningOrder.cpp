@@ -9,9 +9,7 @@
 #include "core/cues/CueCoordinator.hpp"
 #include "core/settings/AppSettings.hpp"
 #include "core/util/AtomicFile.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
-#include "engine/seam/AreaStrand.hpp"
 
 namespace kelvane {
 
@@ -55,15 +53,13 @@ RunningOrderStore& SessionRunningOrder::store()
 
 SessionRunningOrder::Task<RunningOrder> SessionRunningOrder::runningOrder()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, runningOrder());
+    KELVANE_ENTER_STRAND(executor_, runningOrder());
     co_return store().runningOrder();
 }
 
 SessionRunningOrder::Task<RunningOrderController::RunningOrderSet> SessionRunningOrder::setRunningOrder(Bytes json)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, setRunningOrder(std::move(json)));
+    KELVANE_ENTER_STRAND(executor_, setRunningOrder(std::move(json)));
     // A refused import throws here, before anything is touched.
     auto parsed = RunningOrder::parse(json, host_.now());
     RunningOrderStore& orders = store();
@@ -110,8 +106,7 @@ SessionRunningOrder::Task<RunningOrderController::RunningOrderSet> SessionRunnin
 SessionRunningOrder::Task<std::vector<std::string>> SessionRunningOrder::runningOrderShown(
     std::string id, std::optional<std::string> part, std::optional<double> t)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, runningOrderShown(std::move(id), std::move(part), t));
+    KELVANE_ENTER_STRAND(executor_, runningOrderShown(std::move(id), std::move(part), t));
     const RunningOrder& order = store().runningOrder();
     if (!order.entryByID(id)) throw ControllerError::badRequest("Kennung nicht im Ablauf");
     if (part && !order.entryByID(*part)) throw ControllerError::badRequest("Teil nicht im Ablauf");
@@ -126,16 +121,14 @@ SessionRunningOrder::Task<std::vector<std::string>> SessionRunningOrder::running
 
 SessionRunningOrder::Task<std::vector<std::string>> SessionRunningOrder::runningOrderShownList()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, runningOrderShownList());
+    KELVANE_ENTER_STRAND(executor_, runningOrderShownList());
     if (auto cues = host_.cueCoordinator()) co_return cues->shownIDs();
     co_return std::vector<std::string>{};
 }
 
 SessionRunningOrder::Task<std::vector<std::string>> SessionRunningOrder::runningOrderWarnings()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, runningOrderWarnings());
+    KELVANE_ENTER_STRAND(executor_, runningOrderWarnings());
     const RunningOrder& order = store().runningOrder();
     const RunningOrderBibleCheck checked = runningOrderBibleCheck(order, host_.bibles(), {}, false);
     std::vector<std::string> out = order.placesWarnings();

@@ -13,9 +13,7 @@ namespace kelvane {
 // Whether `caller` runs on `own` now: a strand in this thread, any other executor by identity.
 inline bool runsOnAreaExecutor(const boost::asio::any_io_executor& caller, const boost::asio::any_io_executor& own)
 {
-    if (const auto* strand = own.target<boost::asio::strand<boost::asio::any_io_executor>>())
-        return runsOnStrand(caller, *strand);
-    return caller == own;
+    return runsOnStrand(caller, own);
 }
 
 } // namespace kelvane

@@ -5,9 +5,7 @@
 
 #include "core/settings/AppSettings.hpp"
 #include "core/util/AppPaths.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
-#include "engine/seam/AreaStrand.hpp"
 
 namespace kelvane {
 
@@ -18,36 +16,31 @@ SessionLog::SessionLog(Host& host, boost::asio::any_io_executor executor, std::s
 
 SessionLog::Task<std::vector<LogLine>> SessionLog::recentLog(std::int64_t limit)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, recentLog(limit));
+    KELVANE_ENTER_STRAND(executor_, recentLog(limit));
     co_return host_.logTail(static_cast<int>(std::clamp<std::int64_t>(limit, 0, static_cast<std::int64_t>(limit_))));
 }
 
 SessionLog::Task<void> SessionLog::noteLine(LogLevel level, std::string message)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, noteLine(level, std::move(message)));
+    KELVANE_ENTER_STRAND(executor_, noteLine(level, std::move(message)));
     host_.note(level, std::move(message));
 }
 
 SessionLog::Task<std::optional<SessionLog::Path>> SessionLog::recordingsFolder()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, recordingsFolder());
+    KELVANE_ENTER_STRAND(executor_, recordingsFolder());
     co_return host_.settings().recordingFolderPath();
 }
 
 SessionLog::Task<std::optional<std::string>> SessionLog::runningRecording()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, runningRecording());
+    KELVANE_ENTER_STRAND(executor_, runningRecording());
     co_return host_.runningRecording();
 }
 
 SessionLog::Task<std::optional<SessionLog::Path>> SessionLog::logFolder()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, logFolder());
+    KELVANE_ENTER_STRAND(executor_, logFolder());
     co_return AppPaths::current().logs;
 }
 

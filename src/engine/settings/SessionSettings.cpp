@@ -6,9 +6,7 @@
 #include "core/net/GuestNetwork.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "core/settings/AppSettings.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
-#include "engine/seam/AreaStrand.hpp"
 
 namespace kelvane {
 
@@ -19,15 +17,13 @@ SessionSettings::SessionSettings(Host& host, boost::asio::any_io_executor execut
 
 SessionSettings::Task<SessionSettings::Bytes> SessionSettings::settingsJSON()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, settingsJSON());
+    KELVANE_ENTER_STRAND(executor_, settingsJSON());
     co_return AdminSettings::data(host_.settings());
 }
 
 SessionSettings::Task<SessionSettings::Bytes> SessionSettings::updateSettings(Bytes json)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, updateSettings(std::move(json)));
+    KELVANE_ENTER_STRAND(executor_, updateSettings(std::move(json)));
     // No suspension from here on: merge, save and the store's replacement are one step.
     const AppSettings old = host_.settings();
     AppSettings next = old;
@@ -43,37 +39,32 @@ SessionSettings::Task<SessionSettings::Bytes> SessionSettings::updateSettings(By
 
 SessionSettings::Task<std::optional<Role>> SessionSettings::checkPassword(std::string password)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, checkPassword(std::move(password)));
+    KELVANE_ENTER_STRAND(executor_, checkPassword(std::move(password)));
     co_return credentials::passwordRole(host_.settings(), password);
 }
 
 SessionSettings::Task<std::optional<Role>> SessionSettings::checkToken(std::string token)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, checkToken(std::move(token)));
+    KELVANE_ENTER_STRAND(executor_, checkToken(std::move(token)));
     co_return credentials::tokenRole(host_.settings(), token);
 }
 
 SessionSettings::Task<std::optional<std::string>> SessionSettings::passwordStamp(Role role)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, passwordStamp(role));
+    KELVANE_ENTER_STRAND(executor_, passwordStamp(role));
     std::optional<std::string> stamp = credentials::passwordStamp(host_.settings(), role);
     co_return stamp;
 }
 
 SessionSettings::Task<std::vector<GlossaryEntry>> SessionSettings::glossary()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, glossary());
+    KELVANE_ENTER_STRAND(executor_, glossary());
     co_return host_.glossary();
 }
 
 SessionSettings::Task<void> SessionSettings::setGlossary(std::vector<GlossaryEntry> entries)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, setGlossary(std::move(entries)));
+    KELVANE_ENTER_STRAND(executor_, setGlossary(std::move(entries)));
     try {
         host_.replaceGlossary(std::move(entries));
     } catch (const std::exception& e) {
@@ -87,8 +78,7 @@ SessionSettings::Task<void> SessionSettings::setGlossary(std::vector<GlossaryEnt
 SessionSettings::Task<SessionSettings::Bytes> SessionSettings::glossarySuggestions(std::int64_t sessions,
                                                                                    std::int64_t minCount)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, glossarySuggestions(sessions, minCount));
+    KELVANE_ENTER_STRAND(executor_, glossarySuggestions(sessions, minCount));
     co_return co_await host_.glossarySuggestions(sessions, minCount);
 }
 

@@ -13,9 +13,7 @@
 #include "core/util/BundledResources.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/OffThread.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 #include "speakers/LogMelSpeakerModel.hpp"
 
@@ -99,8 +97,7 @@ std::optional<JSON> SessionSpeakers::cardExportRow(const SpeakerProfile& card)
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::speakerCardsJSON()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, speakerCardsJSON());
+    KELVANE_ENTER_STRAND(setup_.executor, speakerCardsJSON());
     JSON cards = JSON::array();
     for (const auto& card : host_.cards()->profiles())
         if (auto row = cardExportRow(card)) cards.push_back(std::move(*row));
@@ -160,8 +157,7 @@ struct ImportOutcome {
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::importSpeakers(Bytes body)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, importSpeakers(std::move(body)));
+    KELVANE_ENTER_STRAND(setup_.executor, importSpeakers(std::move(body)));
     // Decoding thousands of cards, making their photos small and writing the store take seconds:
     // off the strand, so the status and a stop are answered meanwhile. The store orders its own
     // changes; a stop ends the photos early.

@@ -5,9 +5,7 @@
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/OffThread.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 #include "platform/vision/VideoTestPattern.hpp"
 #include "server/photo/PhotoCodec.hpp"
@@ -38,9 +36,8 @@ std::optional<std::string> SessionSpeakers::preparedSpeakerPhoto(const std::stri
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::setSpeakerPhoto(std::string id, Bytes image)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, setSpeakerPhoto(std::move(id), std::move(image)));
-    if (!host_.cards()->profile(id)) throw ControllerError::badRequest("Sprecher unbekannt");
+    KELVANE_ENTER_STRAND(setup_.executor, setSpeakerPhoto(std::move(id), std::move(image)));
+    knownCard(id);
     // A camera picture of many megapixels is decoded off the strand.
     auto shrink = [image = std::move(image)] { return speakerPhotoJPEG(image); };
     const std::optional<std::string> jpeg = co_await offThread(std::move(shrink));

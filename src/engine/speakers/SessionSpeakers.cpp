@@ -38,7 +38,6 @@
 #include "core/util/ISOTime.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "core/voice/ElevenLabsSynthesizer.hpp"
@@ -46,7 +45,6 @@
 #include "core/voice/PronunciationPreview.hpp"
 #include "core/voice/VoiceCloneLedger.hpp"
 #include "engine/sample_recording/CloneSamplePreparation.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
 #include "speakers/SpeakerMath.hpp"
@@ -218,6 +216,13 @@ JSON SessionSpeakers::speakerRow(const SpeakerProfile& card)
     return row;
 }
 
+SpeakerProfile SessionSpeakers::knownCard(const std::string& id) const
+{
+    auto card = host_.cards()->profile(id);
+    if (!card) throw ControllerError::badRequest(unknownSpeaker);
+    return std::move(*card);
+}
+
 std::string SessionSpeakers::speakersDocument()
 {
     JSON profiles = JSON::array();
@@ -237,8 +242,7 @@ std::string SessionSpeakers::speakersDocument()
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::speakersJSON()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, speakersJSON());
+    KELVANE_ENTER_STRAND(setup_.executor, speakersJSON());
     co_return speakersDocument();
 }
 
@@ -246,8 +250,7 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::speakersJSON()
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::saveSpeaker(Bytes body)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, saveSpeaker(std::move(body)));
+    KELVANE_ENTER_STRAND(setup_.executor, saveSpeaker(std::move(body)));
     const JSON request = JSON::parse(body, nullptr, false);
     if (request.is_discarded() || !request.is_object()) throw ControllerError::badRequest("JSON nötig");
     auto text = [&](std::string_view key) -> std::optional<std::string> {
@@ -289,22 +292,19 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::saveSpeaker(Bytes
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::deleteSpeaker(std::string id)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, deleteSpeaker(std::move(id)));
-    const auto card = host_.cards()->profile(id);
-    if (!card) throw ControllerError::badRequest(unknownSpeaker);
+    KELVANE_ENTER_STRAND(setup_.executor, deleteSpeaker(std::move(id)));
+    const SpeakerProfile card = knownCard(id);
     host_.cards()->remove(id);
     if (host_.mode() == id) host_.mode() = "auto";
     host_.forgetCard(id);
     host_.updateVoiceContext("Karte gelöscht", std::nullopt);
-    host_.note(LogLevel::info, "Sprecherkarte „" + card->name + "“ gelöscht");
+    host_.note(LogLevel::info, "Sprecherkarte „" + card.name + "“ gelöscht");
     co_return speakersDocument();
 }
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::setSpeakerMode(std::string mode)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, setSpeakerMode(std::move(mode)));
+    KELVANE_ENTER_STRAND(setup_.executor, setSpeakerMode(std::move(mode)));
     static const std::set<std::string> fixed{"auto", "male", "female", "guest"};
     if (!fixed.count(mode) && !host_.cards()->profile(mode)) throw ControllerError::badRequest(unknownSpeaker);
     host_.mode() = mode == "guest" ? std::string("male") : mode;
@@ -322,19 +322,16 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::setSpeakerMode(st
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::deleteSpeakerPhoto(std::string id)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, deleteSpeakerPhoto(std::move(id)));
-    const auto card = host_.cards()->profile(id);
-    if (!card) throw ControllerError::badRequest(unknownSpeaker);
+    KELVANE_ENTER_STRAND(setup_.executor, deleteSpeakerPhoto(std::move(id)));
+    const SpeakerProfile card = knownCard(id);
     host_.cards()->removePhoto(id);
-    host_.note(LogLevel::info, "Foto von „" + card->name + "“ entfernt");
+    host_.note(LogLevel::info, "Foto von „" + card.name + "“ entfernt");
     co_return speakersDocument();
 }
 
 SessionSpeakers::Task<std::optional<SessionSpeakers::Path>> SessionSpeakers::speakerPhotoFile(std::string id)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, speakerPhotoFile(std::move(id)));
+    KELVANE_ENTER_STRAND(setup_.executor, speakerPhotoFile(std::move(id)));
     co_return host_.cards()->photoFile(id);
 }
 
@@ -375,11 +372,8 @@ SessionSpeakers::Task<void> SessionSpeakers::enrollSamples(SpeakerProfile card, 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::enrollSpeaker(std::string id, Bytes audio,
                                                                              std::string fileExtension)
 {
-    if (!runsOnAreaExecutor(co_await callerExecutor, setup_.executor))
-        co_return co_await enterStrand(setup_.executor,
-                                       enrollSpeaker(std::move(id), std::move(audio), std::move(fileExtension)));
-    const auto card = host_.cards()->profile(id);
-    if (!card) throw ControllerError::badRequest(unknownSpeaker);
+    KELVANE_ENTER_STRAND(setup_.executor, enrollSpeaker(std::move(id), std::move(audio), std::move(fileExtension)));
+    const SpeakerProfile card = knownCard(id);
     if (host_.enrolling()) throw ControllerError::badRequest(alreadyEnrolling);
     host_.enrolling() = true;
     ClearOnExit clear{host_.enrolling()};
@@ -392,7 +386,7 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::enrollSpeaker(std
         throw ControllerError::badRequest(e.what());
     }
     file.reset();
-    co_await enrollSamples(*card, std::move(samples), "datei");
+    co_await enrollSamples(card, std::move(samples), "datei");
     // The reply shows the enrolment as finished.
     host_.enrolling() = false;
     co_return speakersDocument();
@@ -400,9 +394,8 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::enrollSpeaker(std
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::enrollSpeakerLive(std::string id, double seconds)
 {
-    if (!runsOnAreaExecutor(co_await callerExecutor, setup_.executor))
-        co_return co_await enterStrand(setup_.executor, enrollSpeakerLive(std::move(id), seconds));
-    if (!host_.cards()->profile(id)) throw ControllerError::badRequest(unknownSpeaker);
+    KELVANE_ENTER_STRAND(setup_.executor, enrollSpeakerLive(std::move(id), seconds));
+    knownCard(id);
     if (host_.enrolling()) throw ControllerError::badRequest(alreadyEnrolling);
     host_.enrolling() = true;
     ClearOnExit clear{host_.enrolling()};
@@ -418,9 +411,8 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::enrollSpeakerLive
         throw ControllerError::badRequest(e.what());
     }
     // The card may have been deleted or renamed while the input was heard.
-    const auto card = host_.cards()->profile(id);
-    if (!card) throw ControllerError::badRequest(unknownSpeaker);
-    co_await enrollSamples(*card, std::move(samples), "live");
+    const SpeakerProfile card = knownCard(id);
+    co_await enrollSamples(card, std::move(samples), "live");
     host_.enrolling() = false;
     co_return speakersDocument();
 }
@@ -432,10 +424,9 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::checkCloneSample(
                                                                                 std::optional<double> start,
                                                                                 std::optional<double> end)
 {
-    if (!runsOnAreaExecutor(co_await callerExecutor, setup_.executor))
-        co_return co_await enterStrand(
-            setup_.executor, checkCloneSample(std::move(id), std::move(audio), std::move(fileExtension), start, end));
-    if (!host_.cards()->profile(id)) throw ControllerError::badRequest(unknownSpeaker);
+    KELVANE_ENTER_STRAND(setup_.executor,
+                         checkCloneSample(std::move(id), std::move(audio), std::move(fileExtension), start, end));
+    knownCard(id);
     auto file = co_await storeSample(std::move(audio), std::move(fileExtension));
     auto job = [file, start, end] { return prepareCloneSample(file->path(), start, end); };
     auto prepared = co_await offStrand(std::move(job));
@@ -448,17 +439,13 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::cloneSpeakerVoice
                                                                                  std::optional<double> start,
                                                                                  std::optional<double> end)
 {
-    if (!runsOnAreaExecutor(co_await callerExecutor, setup_.executor))
-        co_return co_await enterStrand(
-            setup_.executor,
-            cloneSpeakerVoice(std::move(id), std::move(audio), std::move(fileExtension), consent, enroll, start, end));
+    KELVANE_ENTER_STRAND(setup_.executor, cloneSpeakerVoice(std::move(id), std::move(audio), std::move(fileExtension),
+                                                            consent, enroll, start, end));
     if (!Edition::allowedStimmklonCreate())
         throw ControllerError::badRequest("Stimmen werden nur im Konto auf " +
                                           std::string(Edition::accountBasis().host()) +
                                           " angelegt; hier nur auswählen.");
-    const auto found = host_.cards()->profile(id);
-    if (!found) throw ControllerError::badRequest(unknownSpeaker);
-    const SpeakerProfile card = *found;
+    const SpeakerProfile card = knownCard(id);
     if (!consent)
         throw ControllerError::badRequest("Ohne Einverständnis kein Klon: bitte bestätigen, dass die Person dem Klonen "
                                           "ihrer Stimme zugestimmt hat.");
@@ -572,13 +559,11 @@ SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::cloneSpeakerVoice
 
 SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::deleteSpeakerClone(std::string id, std::string voiceID)
 {
-    if (!runsOnAreaExecutor(co_await callerExecutor, setup_.executor))
-        co_return co_await enterStrand(setup_.executor, deleteSpeakerClone(std::move(id), std::move(voiceID)));
-    const auto card = host_.cards()->profile(id);
-    if (!card) throw ControllerError::badRequest(unknownSpeaker);
+    KELVANE_ENTER_STRAND(setup_.executor, deleteSpeakerClone(std::move(id), std::move(voiceID)));
+    const SpeakerProfile card = knownCard(id);
     const auto entry = host_.cloneLedger()->entry(voiceID);
     // Only the ledger proves that a voice is ours to delete; the account is not asked.
-    if (!entry || entry->cardID != card->id)
+    if (!entry || entry->cardID != card.id)
         throw ControllerError::badRequest(
             "Nur Stimmen, die die App selbst für diese Karte angelegt hat, können hier gelöscht werden.");
     const std::optional<std::string> key = co_await host_.cloudVoiceKey();

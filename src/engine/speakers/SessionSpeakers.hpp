@@ -102,6 +102,8 @@ public:
     Task<void> installBundledSpeakers();
 
 private:
+    // The card `id`; an unknown one is refused as the operator's mistake ("Sprecher unbekannt").
+    SpeakerProfile knownCard(const std::string& id) const;
     // The clone keys of one card: "cloneConsentAt", "cloneByApp", "appClones".
     JSON cloneJSON(const SpeakerProfile& card);
     // One card of the speakers document: no embedding, the photo as its address.

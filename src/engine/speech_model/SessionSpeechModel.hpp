@@ -5,7 +5,7 @@
 // settings name it (whisperModel), and the recognizer, which looks for its model at each start
 // of listening, takes it at the next start; the one in use keeps working meanwhile and after a
 // failure. Each role operation enters the session's strand first; the area sees the session
-// only through its seam, on that strand.
+// only through its seam, on that strand. The download itself is a ModelDownloadArea's.
 
 #include <filesystem>
 #include <memory>
@@ -17,6 +17,7 @@
 
 #include "core/control/SpeechModelController.hpp"
 #include "engine/seam/SessionHost.hpp"
+#include "engine/speech_model/ModelDownloadArea.hpp"
 #include "engine/speech_model/SpeechModelInstaller.hpp"
 
 namespace kelvane {
@@ -56,12 +57,9 @@ public:
     Task<void> cancel();
 
 private:
-    Host& host_;
-    const boost::asio::any_io_executor executor_;
     Config config_;
     std::optional<std::string> unfinished_;
-    // Made at the operator's first request; shared with its download's thread.
-    std::shared_ptr<SpeechModelInstaller> installer_;
+    ModelDownloadArea downloads_;
 };
 
 } // namespace kelvane

@@ -4,11 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include <boost/asio/post.hpp>
-
 #include "core/control/ControllerError.hpp"
 #include "core/util/StrandEntry.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "platform/translation/OnDeviceTranslator.hpp"
 
 namespace kelvane {
@@ -17,80 +14,55 @@ namespace asio = boost::asio;
 
 namespace {
 
-constexpr const char* translationDownloadHint = "uebersetzungsmodell-download";
+ModelDownloadArea::Config translationDownloads(SessionTranslationModel::Host& host, std::weak_ptr<const void> owner)
+{
+    ModelDownloadArea::Config downloads;
+    downloads.hint = "uebersetzungsmodell-download";
+    downloads.owner = std::move(owner);
+    downloads.installed = [&host](const SpeechModelDownload& state) {
+        host.note(LogLevel::info, "Übersetzungsmodell " + state.name + " installiert");
+    };
+    return downloads;
+}
 
 } // namespace
 
 SessionTranslationModel::SessionTranslationModel(Host& host, asio::any_io_executor executor, Config config)
-    : host_(host), executor_(std::move(executor)), config_(std::move(config))
+    : config_(std::move(config)), downloads_(host, std::move(executor), translationDownloads(host, config_.owner))
 {
 }
 
-std::optional<SpeechModelDownload> SessionTranslationModel::download() const
-{
-    if (installer_) return installer_->state();
-    return std::nullopt;
-}
+std::optional<SpeechModelDownload> SessionTranslationModel::download() const { return downloads_.download(); }
 
 SessionTranslationModel::Task<SpeechModelDownload> SessionTranslationModel::translationModelDownload()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, translationModelDownload());
+    KELVANE_ENTER_STRAND(downloads_.executor(), translationModelDownload());
     co_return download().value_or(SpeechModelDownload{});
 }
 
-SessionTranslationModel::Task<void> SessionTranslationModel::cancel()
-{
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, cancel());
-    if (installer_ && installer_->state().running) {
-        installer_->cancel();
-        host_.note(LogLevel::info, "Übersetzungsmodell " + installer_->state().name + ": Download abgebrochen");
-    }
-}
+SessionTranslationModel::Task<void> SessionTranslationModel::cancel() { return downloads_.cancel(); }
 
 SessionTranslationModel::Task<SpeechModelDownload> SessionTranslationModel::installTranslationModel(std::string name)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, installTranslationModel(std::move(name)));
+    KELVANE_ENTER_STRAND(downloads_.executor(), installTranslationModel(std::move(name)));
     auto translator = config_.translator ? config_.translator() : nullptr;
     if (!translator)
         throw ControllerError::badRequest("Übersetzung auf diesem Rechner gibt es in dieser Ausgabe nicht");
     auto catalog = translator->catalog();
     if (name.empty()) name = catalog->chosen().name;
-    if (!installer_) {
-        auto ended = [this, owner = config_.owner, executor = executor_](const SpeechModelDownload& state) {
-            // The window and the admin page follow the bar through the status they poll.
-            if (state.running) return;
-            asio::post(executor, [this, owner, state] {
-                // The area lives as long as its owner.
-                auto alive = owner.lock();
-                if (!alive) return;
-                if (state.cancelled) {
-                    host_.systemHint(translationDownloadHint, std::nullopt);
-                } else if (state.error) {
-                    host_.systemHint(translationDownloadHint,
-                                     "Übersetzungsmodell " + state.name + " nicht geladen: " + *state.error);
-                } else {
-                    host_.systemHint(translationDownloadHint, std::nullopt);
-                    host_.note(LogLevel::info, "Übersetzungsmodell " + state.name + " installiert");
-                }
-            });
-        };
+    auto source = [catalog] {
         auto install = [catalog](const std::string& model, const SpeechModelInstaller::Progress& progress) {
             catalog->install(model, progress, std::stop_token{});
         };
-        auto offer = SpeechModelInstaller::Offer{[catalog]() -> std::vector<std::string> {
-                                                     auto chosen = catalog->chosen().name;
-                                                     if (chosen.empty()) return {};
-                                                     return {chosen};
-                                                 },
-                                                 "Übersetzungsmodell"};
-        installer_ = std::make_shared<SpeechModelInstaller>(std::move(install), std::move(ended), offer);
-    }
-    auto state = installer_->start(name);
-    host_.note(LogLevel::info, "Übersetzungsmodell " + state.name + " wird geladen");
-    co_return state;
+        auto names = [catalog]() -> std::vector<std::string> {
+            auto chosen = catalog->chosen().name;
+            if (chosen.empty()) return {};
+            return {chosen};
+        };
+        return ModelDownloadArea::Source{std::move(install),
+                                         SpeechModelInstaller::Offer{std::move(names), "Übersetzungsmodell"}};
+    };
+    co_return downloads_.start(name, source);
 }
 
 } // namespace kelvane

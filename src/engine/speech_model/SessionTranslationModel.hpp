@@ -4,7 +4,8 @@
 // TranslationModelController. The download runs on a thread of its own (SpeechModelInstaller
 // with the translator's offer); the translator reads its folder at each request, so a new model
 // serves the next sentence without a restart. Each role operation enters the session's strand
-// first; the area sees the session only through its seam, on that strand.
+// first; the area sees the session only through its seam, on that strand. The download itself
+// is a ModelDownloadArea's.
 
 #include <functional>
 #include <memory>
@@ -16,7 +17,7 @@
 
 #include "core/control/TranslationModelController.hpp"
 #include "engine/seam/SessionHost.hpp"
-#include "engine/speech_model/SpeechModelInstaller.hpp"
+#include "engine/speech_model/ModelDownloadArea.hpp"
 
 namespace kelvane {
 
@@ -52,11 +53,8 @@ public:
     Task<void> cancel();
 
 private:
-    Host& host_;
-    const boost::asio::any_io_executor executor_;
     Config config_;
-    // Made at the operator's first request; shared with its download's thread.
-    std::shared_ptr<SpeechModelInstaller> installer_;
+    ModelDownloadArea downloads_;
 };
 
 } // namespace kelvane

@@ -13,9 +13,7 @@
 #include "core/util/BundledResources.hpp"
 #include "core/util/ClearOnExit.hpp"
 #include "core/util/JSON.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "platform/media/ReplayInput.hpp"
 
 namespace kelvane {
@@ -104,8 +102,7 @@ void SessionTestFiles::endTestFile()
 
 SessionTestFiles::Task<SessionTestFiles::Bytes> SessionTestFiles::testFilesJSON()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, testFilesJSON());
+    KELVANE_ENTER_STRAND(executor_, testFilesJSON());
     const auto list = folders();
     auto scan = [list]() -> Task<std::vector<TestFiles::File>> {
         for (const auto& folder : list)
@@ -159,8 +156,7 @@ SessionTestFiles::Task<void> SessionTestFiles::playTestFile(std::string id)
 
 SessionTestFiles::Task<void> SessionTestFiles::playTestFile(std::string id, std::optional<double> from)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, playTestFile(std::move(id), from));
+    KELVANE_ENTER_STRAND(executor_, playTestFile(std::move(id), from));
     const auto file = TestFiles::file(id, folders());
     if (!file) throw ControllerError::badRequest("Testdatei nicht gefunden");
     if (from && (!std::isfinite(*from) || *from < 0)) throw ControllerError::badRequest("from: Sekunden ab 0");
@@ -189,8 +185,7 @@ SessionTestFiles::Task<void> SessionTestFiles::playTestFile(std::string id, std:
 
 SessionTestFiles::Task<void> SessionTestFiles::stopTestFile()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, stopTestFile());
+    KELVANE_ENTER_STRAND(executor_, stopTestFile());
     if (host_.live())
         co_await host_.stop();
     else
@@ -199,8 +194,7 @@ SessionTestFiles::Task<void> SessionTestFiles::stopTestFile()
 
 SessionTestFiles::Task<void> SessionTestFiles::seekTestFile(double seconds)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, seekTestFile(seconds));
+    KELVANE_ENTER_STRAND(executor_, seekTestFile(seconds));
     if (!std::isfinite(seconds) || seconds < 0) throw ControllerError::badRequest("seconds: Sekunden ab 0");
     const auto url = currentReplayURL();
     if (!host_.live() || host_.inputKind() != "replay" || !url)
@@ -214,15 +208,13 @@ SessionTestFiles::Task<void> SessionTestFiles::seekTestFile(double seconds)
 
 SessionTestFiles::Task<std::optional<TestPlayerStatus>> SessionTestFiles::testPlayerStatus()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, testPlayerStatus());
+    KELVANE_ENTER_STRAND(executor_, testPlayerStatus());
     co_return playerStatus();
 }
 
 SessionTestFiles::Task<std::optional<TestFileMedia>> SessionTestFiles::testFileMedia(std::string id)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand) co_return co_await enterStrand(executor_, testFileMedia(std::move(id)));
+    KELVANE_ENTER_STRAND(executor_, testFileMedia(std::move(id)));
     const auto file = TestFiles::file(id, folders());
     if (!file || !TestFiles::isVideo(file->url)) co_return std::nullopt;
     TestFileMedia media;

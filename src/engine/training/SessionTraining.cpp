@@ -9,34 +9,25 @@
 #include "core/text/MisheardCorrector.hpp"
 #include "core/translation/ExampleIndex.hpp"
 #include "core/translation/TrainingStore.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
 
 namespace kelvane {
 
-bool SessionTraining::onStrand(const boost::asio::any_io_executor& caller) const
-{
-    return runsOnStrand(caller, strand_);
-}
-
 SessionTraining::Task<TrainingData> SessionTraining::training()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enterStrand(strand_, training());
+    KELVANE_ENTER_STRAND(strand_, training());
     co_return current();
 }
 
 SessionTraining::Task<void> SessionTraining::setTraining(TrainingData data)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enterStrand(strand_, setTraining(std::move(data)));
+    KELVANE_ENTER_STRAND(strand_, setTraining(std::move(data)));
     replace(data);
 }
 
 SessionTraining::Task<TrainingTranslation> SessionTraining::trainingTranslate(std::string text, std::string language)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enterStrand(strand_, trainingTranslate(std::move(text), std::move(language)));
+    KELVANE_ENTER_STRAND(strand_, trainingTranslate(std::move(text), std::move(language)));
     co_return co_await translate(std::move(text), std::move(language));
 }
 

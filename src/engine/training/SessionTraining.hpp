@@ -65,8 +65,6 @@ public:
     boost::asio::awaitable<TrainingTranslation> translate(std::string text, std::string language);
 
 private:
-    bool onStrand(const boost::asio::any_io_executor& caller) const;
-
     Host& host_;
     Strand strand_;
 };

@@ -28,7 +28,6 @@
 #include "core/translation/ClaudeAPI.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/StrandEntry.hpp"
-#include "engine/seam/AreaStrand.hpp"
 #include "engine/seam/StrandReturn.hpp"
 #include "platform/ndi/NDIInput.hpp"
 
@@ -85,22 +84,19 @@ SessionVideoSpeaker::~SessionVideoSpeaker() { back_->close(); }
 
 SessionVideoSpeaker::Task<SessionVideoSpeaker::Bytes> SessionVideoSpeaker::videoSpeakerJSON()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, tasks_.executor());
-    if (!onOwnStrand) co_return co_await enterStrand(tasks_.executor(), videoSpeakerJSON());
+    KELVANE_ENTER_STRAND(tasks_.executor(), videoSpeakerJSON());
     co_return document();
 }
 
 SessionVideoSpeaker::Task<SessionVideoSpeaker::Bytes> SessionVideoSpeaker::setVideoSpeaker(Bytes json)
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, tasks_.executor());
-    if (!onOwnStrand) co_return co_await enterStrand(tasks_.executor(), setVideoSpeaker(std::move(json)));
+    KELVANE_ENTER_STRAND(tasks_.executor(), setVideoSpeaker(std::move(json)));
     co_return change(json);
 }
 
 SessionVideoSpeaker::Task<std::optional<VideoPreviewFrame>> SessionVideoSpeaker::videoPreview()
 {
-    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, tasks_.executor());
-    if (!onOwnStrand) co_return co_await enterStrand(tasks_.executor(), videoPreview());
+    KELVANE_ENTER_STRAND(tasks_.executor(), videoPreview());
     co_return co_await preview();
 }
 

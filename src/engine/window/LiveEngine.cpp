@@ -100,9 +100,9 @@ LiveEngine::LiveEngine(Private, LiveSessionPtr session, fs::path webRoot, fs::pa
 LiveEngine::Task<void> LiveEngine::ServerRole::startServer(int port)
 {
     // The caller's cancellation reaches the listening check: a cancelled start cleans up.
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    const bool onOwnStrand = runsOnStrand(co_await callerExecutor, core_.strand());
     if (!onOwnStrand)
-        co_return co_await asio::co_spawn(core_.session_->strand(), core_.startServerHere(port), asio::use_awaitable);
+        co_return co_await asio::co_spawn(core_.strand(), core_.startServerHere(port), asio::use_awaitable);
     co_await core_.startServerHere(port);
 }
 
@@ -196,8 +196,7 @@ LiveServerConfig LiveEngine::serverConfig(int port, const ControlAdaptersPtr& ad
 
 LiveEngine::Task<void> LiveEngine::ServerRole::stopServer()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::stopServerHere);
+    KELVANE_ENTER_STRAND(core_.strand(), core_.stopServerHere());
     co_await core_.stopServerHere();
 }
 
@@ -214,8 +213,7 @@ LiveEngine::Task<void> LiveEngine::stopServerHere()
 
 LiveEngine::Task<void> LiveEngine::shutdown()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::shutdown);
+    KELVANE_ENTER_STRAND(strand(), shutdown());
     if (account_) account_->shutdown();
     co_await stopServerHere();
     std::vector<std::weak_ptr<asio::cancellation_signal>> streams;
@@ -328,8 +326,7 @@ AsyncStream<PipelineEvent> LiveEngine::StatusRole::events()
 
 LiveEngine::Task<AppNetworkSettings> LiveEngine::ServerRole::networkSettings()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readNetworkSettings);
+    KELVANE_ENTER_STRAND(core_.strand(), core_.readNetworkSettings());
     co_return co_await core_.readNetworkSettings();
 }
 
@@ -341,8 +338,7 @@ LiveEngine::Task<AppNetworkSettings> LiveEngine::readNetworkSettings()
 
 LiveEngine::Task<AppAudioSettings> LiveEngine::AudioRole::audioSettings()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readAudioSettings);
+    KELVANE_ENTER_STRAND(core_.strand(), core_.readAudioSettings());
     co_return co_await core_.readAudioSettings();
 }
 
@@ -355,8 +351,7 @@ LiveEngine::Task<AppAudioSettings> LiveEngine::readAudioSettings()
 
 LiveEngine::Task<AppVoiceSetup> LiveEngine::StatusRole::voiceSetup()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readVoiceSetup);
+    KELVANE_ENTER_STRAND(core_.strand(), core_.readVoiceSetup());
     co_return co_await core_.readVoiceSetup();
 }
 
@@ -372,8 +367,7 @@ LiveEngine::Task<AppVoiceSetup> LiveEngine::readVoiceSetup()
 
 LiveEngine::Task<InterfaceOutputSettings> LiveEngine::AudioRole::interfaceOutputSettings()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readInterfaceOutput);
+    KELVANE_ENTER_STRAND(core_.strand(), core_.readInterfaceOutput());
     co_return co_await core_.readInterfaceOutput();
 }
 
@@ -384,8 +378,7 @@ LiveEngine::Task<InterfaceOutputSettings> LiveEngine::readInterfaceOutput()
 
 LiveEngine::Task<std::vector<OutputDeviceInfo>> LiveEngine::AudioRole::outputDevices()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readOutputDevices);
+    KELVANE_ENTER_STRAND(core_.strand(), core_.readOutputDevices());
     co_return co_await core_.readOutputDevices();
 }
 
@@ -396,8 +389,7 @@ LiveEngine::Task<std::vector<OutputDeviceInfo>> LiveEngine::readOutputDevices()
 
 LiveEngine::Task<AppMCPState> LiveEngine::CouplingRole::mcpState()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readMCPState);
+    KELVANE_ENTER_STRAND(core_.strand(), core_.readMCPState());
     co_return co_await core_.readMCPState();
 }
 
@@ -409,8 +401,7 @@ LiveEngine::Task<AppMCPState> LiveEngine::readMCPState()
 
 LiveEngine::Task<std::optional<std::int64_t>> LiveEngine::StatusRole::reloadVisitors()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::reloadVisitorsHere);
+    KELVANE_ENTER_STRAND(core_.strand(), core_.reloadVisitorsHere());
     co_return co_await core_.reloadVisitorsHere();
 }
 
@@ -490,8 +481,7 @@ LiveEngine::Task<std::vector<NDISourceInfo>> LiveEngine::AudioRole::ndiSources()
 
 LiveEngine::Task<void> LiveEngine::ServerRole::resetAdminPassword()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::resetAdminPasswordHere);
+    KELVANE_ENTER_STRAND(core_.strand(), core_.resetAdminPasswordHere());
     co_await core_.resetAdminPasswordHere();
 }
 
@@ -503,15 +493,13 @@ LiveEngine::Task<void> LiveEngine::resetAdminPasswordHere()
 
 LiveEngine::Task<void> LiveEngine::AudioRole::startInputMonitor()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::inputMonitorHere, true);
+    KELVANE_ENTER_STRAND(core_.strand(), core_.inputMonitorHere(true));
     co_await core_.inputMonitorHere(true);
 }
 
 LiveEngine::Task<void> LiveEngine::AudioRole::stopInputMonitor()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::inputMonitorHere, false);
+    KELVANE_ENTER_STRAND(core_.strand(), core_.inputMonitorHere(false));
     co_await core_.inputMonitorHere(false);
 }
 
@@ -526,8 +514,7 @@ LiveEngine::Task<void> LiveEngine::inputMonitorHere(bool on)
 
 LiveEngine::Task<void> LiveEngine::AudioRole::setInputMeterVisible(bool visible)
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::meterHoldHere, visible);
+    KELVANE_ENTER_STRAND(core_.strand(), core_.meterHoldHere(visible));
     co_await core_.meterHoldHere(visible);
 }
 
@@ -545,8 +532,7 @@ LiveEngine::Task<ListenStatus> LiveEngine::AudioRole::setListening(std::optional
 LiveEngine::Task<ListenStatus> LiveEngine::AudioRole::setListening(std::optional<bool> on, std::optional<double> volume,
                                                                    std::optional<std::string> source)
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::listenHere, on, volume, std::move(source));
+    KELVANE_ENTER_STRAND(core_.strand(), core_.listenHere(on, volume, std::move(source)));
     co_return co_await core_.listenHere(on, volume, std::move(source));
 }
 
@@ -569,7 +555,7 @@ LiveEngine::Task<void> LiveEngine::ServerRole::saveNetworkSettings(AppNetworkSet
     auto self = core_.shared_from_this();
     // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
     std::function<Task<void>()> change = [self, settings]() -> Task<void> {
-        co_await self->enter(&LiveEngine::storeNetworkSettings, settings);
+        co_await enterStrand(self->strand(), self->storeNetworkSettings(settings));
     };
     std::optional<std::string> was = "Netzwerk (Port, Adresse)";
     co_await core_.history_->recorded<void>("einstellungen", std::move(was), ownSource, std::move(change));
@@ -607,7 +593,7 @@ LiveEngine::Task<void> LiveEngine::mergeSettings(std::string document, std::stri
         refused = failure + e.what();
         error = std::current_exception();
     }
-    if (refused) co_await enter(&LiveEngine::noteHere, LogLevel::error, std::move(*refused));
+    if (refused) co_await enterStrand(strand(), noteHere(LogLevel::error, std::move(*refused)));
     if (error) std::rethrow_exception(error);
 }
 
@@ -728,7 +714,7 @@ LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::AudioRole::sa
     auto self = core_.shared_from_this();
     std::function<Task<std::optional<InterfaceOutputStatus>>()> change =
         [self, settings]() -> Task<std::optional<InterfaceOutputStatus>> {
-        co_return co_await self->enter(&LiveEngine::interfaceOutputHere, settings);
+        co_return co_await enterStrand(self->strand(), self->interfaceOutputHere(settings));
     };
     co_return co_await core_.history_->recorded<std::optional<InterfaceOutputStatus>>("interface", std::nullopt,
                                                                                       ownSource, std::move(change));
@@ -741,8 +727,7 @@ LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::interfaceOutp
 
 LiveEngine::Task<std::optional<std::string>> LiveEngine::SpeechModelRole::installSpeechModel(std::string name)
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(*this, &SpeechModelRole::installSpeechModel, std::move(name));
+    KELVANE_ENTER_STRAND(core_.strand(), installSpeechModel(std::move(name)));
     // The session refuses as the route answers 400; the window shows the same text.
     try {
         co_await core_.session_->roles().get<SpeechModelController>()->installSpeechModel(std::move(name));

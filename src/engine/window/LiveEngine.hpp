@@ -30,7 +30,6 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/coupling/Coupling.hpp"
-#include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/window/AppEngine.hpp"
@@ -342,20 +341,9 @@ private:
         LiveEngine& core_;
     };
 
-    bool onStrand(const boost::asio::any_io_executor& caller) const { return runsOnStrand(caller, session_->strand()); }
-    // Runs `op` on the strand for a caller elsewhere; as the session's entries, the caller's
-    // cancellation does not cut it off halfway.
-    template <class T, class... Params, class... Args>
-    Task<T> enter(Task<T> (LiveEngine::*op)(Params...), Args&&... args)
-    {
-        return enterStrand(session_->strand(), (this->*op)(std::forward<Args>(args)...));
-    }
-    // The same for an operation of one of the roles.
-    template <class Role, class T, class... Params, class... Args>
-    Task<T> enter(Role& role, Task<T> (Role::*op)(Params...), Args&&... args)
-    {
-        return enterStrand(session_->strand(), (role.*op)(std::forward<Args>(args)...));
-    }
+    // Where every operation runs; a caller elsewhere enters it with KELVANE_ENTER_STRAND, so the
+    // caller's cancellation does not cut an operation off halfway.
+    const LiveSession::Strand& strand() const { return session_->strand(); }
 
     // On the strand.
     Task<void> startServerHere(int port);

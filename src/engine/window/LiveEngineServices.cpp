@@ -77,8 +77,7 @@ LiveEngine::Task<AppHistoryResult> LiveEngine::historyStep(bool undoing)
 
 LiveEngine::Task<std::optional<AppVideoSpeaker>> LiveEngine::VideoSpeakerRole::videoSpeaker()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readVideoSpeaker);
+    KELVANE_ENTER_STRAND(core_.strand(), core_.readVideoSpeaker());
     co_return co_await core_.readVideoSpeaker();
 }
 
@@ -124,8 +123,7 @@ LiveEngine::Task<std::optional<AppVideoSpeaker>> LiveEngine::VideoSpeakerRole::v
 
 LiveEngine::Task<std::optional<VideoPreviewFrame>> LiveEngine::VideoSpeakerRole::videoSpeakerPreview()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(*this, &VideoSpeakerRole::videoSpeakerPreview);
+    KELVANE_ENTER_STRAND(core_.strand(), videoSpeakerPreview());
     co_return co_await core_.session_->roles().get<VideoSpeakerController>()->videoPreview();
 }
 
@@ -133,8 +131,7 @@ LiveEngine::Task<std::optional<VideoPreviewFrame>> LiveEngine::VideoSpeakerRole:
 
 LiveEngine::Task<std::optional<AppCouplingHubState>> LiveEngine::CouplingRole::hubState()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readCouplingHubState);
+    KELVANE_ENTER_STRAND(core_.strand(), core_.readCouplingHubState());
     co_return co_await core_.readCouplingHubState();
 }
 
@@ -171,8 +168,7 @@ LiveEngine::Task<std::optional<AppCouplingHubState>> LiveEngine::readCouplingHub
 LiveEngine::Task<std::optional<std::string>> LiveEngine::CouplingRole::couplingPasswordSet(
     std::optional<std::string> password)
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(*this, &CouplingRole::couplingPasswordSet, std::move(password));
+    KELVANE_ENTER_STRAND(core_.strand(), couplingPasswordSet(std::move(password)));
     std::optional<std::string> failure;
     try {
         // The key is derived on the coupling's own thread, never on this strand.
@@ -190,16 +186,14 @@ LiveEngine::Task<std::optional<std::string>> LiveEngine::CouplingRole::couplingP
 
 LiveEngine::Task<void> LiveEngine::CouplingRole::hubCheck()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(*this, &CouplingRole::hubCheck);
+    KELVANE_ENTER_STRAND(core_.strand(), hubCheck());
     auto hub = core_.server_ ? core_.server_->hub() : nullptr;
     if (hub) co_await hub->nowCheck();
 }
 
 LiveEngine::Task<void> LiveEngine::CouplingRole::hubBonjour(bool on)
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(*this, &CouplingRole::hubBonjour, on);
+    KELVANE_ENTER_STRAND(core_.strand(), hubBonjour(on));
     auto hub = core_.server_ ? core_.server_->hub() : nullptr;
     std::function<Task<void>()> change = [hub, on]() -> Task<void> {
         if (hub) hub->bonjourSet(on);
@@ -213,8 +207,7 @@ LiveEngine::Task<void> LiveEngine::CouplingRole::hubBonjour(bool on)
 LiveEngine::Task<std::optional<std::string>> LiveEngine::CouplingRole::hubAddressSet(std::string art,
                                                                                      std::string address)
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::hubAddressHere, std::move(art), std::move(address));
+    KELVANE_ENTER_STRAND(core_.strand(), core_.hubAddressHere(std::move(art), std::move(address)));
     co_return co_await core_.hubAddressHere(std::move(art), std::move(address));
 }
 

@@ -349,13 +349,8 @@ APIOperations::Task<JSON> APIOperations::search(std::string query, LangFilter fi
     const auto folder = co_await log_.recordingsFolder();
     if (folder) {
         const RecordingArchive archive{*folder};
-        const std::int64_t recordings = clampTo(sessions, 1, 200);
-        std::int64_t taken = 0;
-        // One more, in case the running service's folder is among the newest.
-        for (const auto& entry : archive.entries(recordings + (running ? 1 : 0))) {
-            if (entry.id == running) continue;
-            if (taken == recordings || static_cast<std::int64_t>(hits.size()) >= n) break;
-            ++taken;
+        for (const auto& entry : archive.entries(clampTo(sessions, 1, 200), running)) {
+            if (static_cast<std::int64_t>(hits.size()) >= n) break;
             const auto list = archive.transcript(entry.id);
             for (auto& h :
                  TranscriptSearch::search(q, list, entry.id, filter, n - static_cast<std::int64_t>(hits.size())))

@@ -1,5 +1,6 @@
 #include "core/util/StrandEntry.hpp"
 
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -95,6 +96,52 @@ TEST(StrandEntry, TheOperationRunsOnTheStrandAndItsFailureReachesTheCaller)
     io.run();
     EXPECT_TRUE(onStrand);
     EXPECT_EQ(failure, "kaputt");
+}
+
+// An owner whose one operation enters its executor first, as the session's areas do: made with
+// a strand in the program, with a plain executor in a test of the owner alone.
+struct EnteringOwner {
+    asio::any_io_executor executor;
+    int calls = 0;
+    int bodies = 0;
+    bool bodyOnOwn = false;
+
+    asio::awaitable<int> operation(int value)
+    {
+        ++calls;
+        KELVANE_ENTER_STRAND(executor, operation(value));
+        ++bodies;
+        bodyOnOwn = runsOnStrand(co_await callerExecutor, executor);
+        co_return value + 1;
+    }
+};
+
+TEST(StrandEntry, AnOperationEntersItsExecutorOnlyFromElsewhere)
+{
+    struct Case {
+        const char* name;
+        bool ownStrand;
+        bool callerOnOwn;
+        int calls;
+    };
+    for (const auto& c :
+         {Case{"strand, caller elsewhere", true, false, 2}, Case{"strand, caller on it", true, true, 1},
+          Case{"plain, caller on it", false, true, 1}, Case{"plain, caller elsewhere", false, false, 2}}) {
+        asio::io_context io;
+        const asio::any_io_executor plain = io.get_executor();
+        // As the session's: a strand over the type-erased executor.
+        const asio::any_io_executor strand = asio::make_strand(plain);
+        EnteringOwner owner{c.ownStrand ? strand : plain};
+        const asio::any_io_executor elsewhere = c.ownStrand ? plain : strand;
+        const asio::any_io_executor caller = c.callerOnOwn ? owner.executor : elsewhere;
+        std::optional<int> result;
+        asio::co_spawn(caller, owner.operation(7), [&](std::exception_ptr, int value) { result = value; });
+        io.run();
+        EXPECT_EQ(result, 8) << c.name;
+        EXPECT_EQ(owner.calls, c.calls) << c.name;
+        EXPECT_EQ(owner.bodies, 1) << c.name;
+        EXPECT_TRUE(owner.bodyOnOwn) << c.name;
+    }
 }
 
 } // namespace KELVANE_FILE_LOCAL

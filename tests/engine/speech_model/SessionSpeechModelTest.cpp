@@ -2,29 +2,20 @@
 // end of a download, and nothing once the session is gone.
 #include "engine/speech_model/SessionSpeechModel.hpp"
 
-#include <chrono>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
-#include "fakes/FakeSessionHost.hpp"
+#include "engine/speech_model/ModelDownloadRun.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-struct Downloads {
-    boost::asio::io_context io;
-    // The download ends on a thread of its own: the context waits for its word.
-    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work = boost::asio::make_work_guard(io);
-    test::FakeSessionHost<SessionSpeechModel::Host> host;
-    std::shared_ptr<int> owner = std::make_shared<int>(0);
+struct Downloads : test::ModelDownloadRun<SessionSpeechModel> {
     std::string failure;
     SessionSpeechModel area{host, io.get_executor(), config()};
 
@@ -42,16 +33,7 @@ struct Downloads {
     {
         boost::asio::co_spawn(io, area.installSpeechModel(name), boost::asio::detached);
     }
-    // Runs the context until the download has ended and its end had its turn on the executor.
-    void untilEnded()
-    {
-        for (int i = 0; i < 500; ++i) {
-            io.run_for(std::chrono::milliseconds(10));
-            const auto state = area.download();
-            if (state && !state->running) break;
-        }
-        io.run_for(std::chrono::milliseconds(50));
-    }
+    void untilEnded() { ModelDownloadRun::untilEnded(area); }
 };
 
 TEST(SessionSpeechModel, TheEndOfADownloadReachesTheSessionAsSettingHintAndLog)
@@ -69,8 +51,7 @@ TEST(SessionSpeechModel, TheEndOfADownloadReachesTheSessionAsSettingHintAndLog)
         d.ask("tiny");
         d.untilEnded();
         EXPECT_EQ(d.host.current.whisperModel, c.whisperModel) << c.failure;
-        const auto hint = d.host.hints.find("modell-download");
-        EXPECT_EQ(hint == d.host.hints.end() ? std::nullopt : std::optional(hint->second), c.hint) << c.failure;
+        EXPECT_EQ(d.hint("modell-download"), c.hint) << c.failure;
         EXPECT_TRUE(d.host.logged(c.line)) << c.failure;
         EXPECT_FALSE(d.area.unfinished());
     }

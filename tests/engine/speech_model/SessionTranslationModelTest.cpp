@@ -10,26 +10,19 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
+#include "engine/speech_model/ModelDownloadRun.hpp"
 #include "fakes/FakeOnDeviceModel.hpp"
-#include "fakes/FakeSessionHost.hpp"
 #include "platform/translation/OnDeviceTranslator.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-struct Downloads {
-    boost::asio::io_context io;
-    // The download ends on a thread of its own: the context waits for its word.
-    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work = boost::asio::make_work_guard(io);
-    test::FakeSessionHost<SessionTranslationModel::Host> host;
+struct Downloads : test::ModelDownloadRun<SessionTranslationModel> {
     std::shared_ptr<test::FakeOnDeviceModelCatalog> catalog = std::make_shared<test::FakeOnDeviceModelCatalog>();
     std::shared_ptr<OnDeviceTranslator> translator = std::make_shared<OnDeviceTranslator>(catalog);
-    std::shared_ptr<int> owner = std::make_shared<int>(0);
     SessionTranslationModel area{host, io.get_executor(), config()};
 
     Downloads() { catalog->setChosen("hub/de-fr", {"de", "en", "fr"}); }
@@ -44,16 +37,7 @@ struct Downloads {
     {
         boost::asio::co_spawn(io, area.installTranslationModel(name), boost::asio::detached);
     }
-    // Runs the context until the download has ended and its end had its turn on the executor.
-    void untilEnded()
-    {
-        for (int i = 0; i < 500; ++i) {
-            io.run_for(std::chrono::milliseconds(10));
-            const auto state = area.download();
-            if (state && !state->running) break;
-        }
-        io.run_for(std::chrono::milliseconds(50));
-    }
+    void untilEnded() { ModelDownloadRun::untilEnded(area); }
 };
 
 TEST(SessionTranslationModel, TheEndOfADownloadReachesTheSessionAsHintAndLog)
@@ -69,8 +53,7 @@ TEST(SessionTranslationModel, TheEndOfADownloadReachesTheSessionAsHintAndLog)
         if (c.failure) d.catalog->setInstallError(c.failure);
         d.ask("");
         d.untilEnded();
-        const auto hint = d.host.hints.find("uebersetzungsmodell-download");
-        EXPECT_EQ(hint == d.host.hints.end() ? std::nullopt : std::optional(hint->second), c.hint) << c.line;
+        EXPECT_EQ(d.hint("uebersetzungsmodell-download"), c.hint) << c.line;
         EXPECT_TRUE(d.host.logged(c.line)) << c.line;
         EXPECT_EQ(d.catalog->installs(), std::vector<std::string>{"hub/de-fr"});
     }
