@@ -126,13 +126,16 @@ bool AppModel::changeOutcome(const std::string& control, std::exception_ptr erro
     // control says that its own change is the one that did not take.
     std::string text = error ? errorText(error) : std::string();
     if (error && text.empty()) text = QCoreApplication::translate("Kelvane", "Änderung nicht übernommen").toStdString();
-    if (changeFailure(control) != text) {
+    const bool changed = changeFailure(control) != text;
+    if (changed) {
         if (text.empty())
             changeFailures_.erase(control);
         else
             changeFailures_[control] = text;
-        Q_EMIT changeFailuresChanged();
     }
+    // A control that put its value back on a refusal hears of one in the same words as the last
+    // one too, though the failures did not change.
+    if (changed || error) Q_EMIT changeFailuresChanged();
     return error != nullptr;
 }
 
