@@ -4,29 +4,19 @@
 #include <memory>
 
 #include "app/base/AppShell.hpp"
+#include "app/base/BlankTrimmed.hpp"
 #include "app/model/AppModel.hpp"
 #include "core/util/ErrorText.hpp"
 #include "engine/online/OnlineTunnel.hpp"
 
 namespace kelvane {
 
-namespace {
-
-std::string actionsTrimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-} // namespace
-
 // Addresses.
 
 std::string AppModel::serverURL() const
 {
     if (status_.guestNet && status_.guestNet->enabled && !status_.guestNet->url.empty()) return status_.guestNet->url;
-    const std::string address = actionsTrimmed(publicAddress_);
+    const std::string address = blankTrimmed(publicAddress_);
     if (address.find("://") != std::string::npos) return address;
     std::string host = address;
     if (host.empty()) host = localIPv4Address_().value_or("localhost");
@@ -44,7 +34,7 @@ std::optional<std::string> AppModel::localNetworkURL() const
 AppModel::AddressConfig AppModel::addressConfig() const
 {
     AddressConfig config;
-    config.publicAddress = actionsTrimmed(publicAddress_);
+    config.publicAddress = blankTrimmed(publicAddress_);
     config.port = port_;
     config.serverRunning = serverRunning_;
     if (status_.online && status_.online->enabled) config.onlineAddress = std::string(OnlineTunnel::address);
@@ -151,7 +141,7 @@ void AppModel::resetAdminPassword()
 
 void AppModel::saveNetworkSettings()
 {
-    const AppNetworkSettings settings{port_, actionsTrimmed(publicAddress_)};
+    const AppNetworkSettings settings{port_, blankTrimmed(publicAddress_)};
     run([settings](AppEngine& e) { return e.serverEngine().saveNetworkSettings(settings); },
         [](AppModel& m, std::exception_ptr error) {
             // The engine keeps the old port and address; the window says why.

@@ -4,21 +4,11 @@
 #include <QByteArray>
 #include <stdexcept>
 
+#include "app/base/BlankTrimmed.hpp"
 #include "app/model/AppModel.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {
-
-namespace {
-
-std::string audioTrimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-} // namespace
 
 // Input.
 
@@ -72,7 +62,7 @@ void AppModel::saveAudioSettings()
     settings.kind = audioKind_;
     if (audioKind_ == "device") settings.deviceUID = audioDeviceUID_;
     settings.channel = audioChannel_;
-    settings.ndiSource = audioTrimmed(ndiSource_);
+    settings.ndiSource = blankTrimmed(ndiSource_);
     if (!replayFile_.empty()) settings.replayFile = replayFile_;
     run([settings](AppEngine& e) { return e.audioEngine().saveAudioSettings(settings); },
         [](AppModel& m, std::exception_ptr error) {
