@@ -247,12 +247,8 @@ void AppModel::setScene(Scene scene)
 
 void AppModel::refreshLatency()
 {
-    const auto number = request("latency");
-    call<LatencyReport>([](AppEngine& e) { return e.statusEngine().latencyReport(); },
-                        [number](AppModel& m, std::exception_ptr error, LatencyReport report) {
-                            if (error || !m.latest("latency", number)) return;
-                            m.assign(m.latency_, std::move(report), &AppModel::latencyChanged);
-                        });
+    readLatest("latency", &AppModel::latency_, &AppModel::latencyChanged,
+               [](AppEngine& e) { return e.statusEngine().latencyReport(); });
 }
 
 // Undo and redo.
