@@ -7,6 +7,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "app/base/BlankTrimmed.hpp"
 #include "app/demo/DemoEngine.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/ISOTime.hpp"
@@ -34,14 +35,6 @@ AppAnswer demoCardAnswer(std::optional<std::string> data)
     AppAnswer answer;
     answer.data = std::move(data);
     return answer;
-}
-
-std::string demoTrimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\n\r");
-    if (first == std::string::npos) return "";
-    const auto last = text.find_last_not_of(" \t\n\r");
-    return text.substr(first, last - first + 1);
 }
 
 } // namespace
@@ -152,7 +145,7 @@ AppEngine::Task<AppAnswer> DemoEngine::speakerSave(Bytes data)
             auto it = object.find(key);
             return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
         };
-        const std::string name = demoTrimmed(textOf("name", ""));
+        const std::string name = blankTrimmed(textOf("name", ""), " \t\n\r");
         std::string slug = text::lower(name);
         std::replace(slug.begin(), slug.end(), ' ', '-');
         JSON created = {{"id", slug + "-" + std::to_string(draw(10, 99))},

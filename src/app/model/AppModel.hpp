@@ -440,6 +440,17 @@ private:
     // the latest is dropped.
     std::uint64_t request(const std::string& operation) { return ++requests_[operation]; }
     bool latest(const std::string& operation, std::uint64_t number) const;
+    // Reads the answer of `op` into `member`, unless it failed or a newer request of
+    // `operation` overtook it.
+    template <class T, class Op>
+    void readLatest(const std::string& operation, T AppModel::* member, Signal changed, Op op)
+    {
+        const auto number = request(operation);
+        call<T>(std::move(op), [operation, number, member, changed](AppModel& m, std::exception_ptr error, T value) {
+            if (error || !m.latest(operation, number)) return;
+            m.assign(m.*member, std::move(value), changed);
+        });
+    }
     void observeResume();
     void observeState(const SessionInfo& status);
     void startTasks();

@@ -4,29 +4,19 @@
 #include <memory>
 
 #include "app/base/AppShell.hpp"
+#include "app/base/BlankTrimmed.hpp"
 #include "app/model/AppModel.hpp"
 #include "core/util/ErrorText.hpp"
 #include "engine/online/OnlineTunnel.hpp"
 
 namespace kelvane {
 
-namespace {
-
-std::string actionsTrimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-} // namespace
-
 // Addresses.
 
 std::string AppModel::serverURL() const
 {
     if (status_.guestNet && status_.guestNet->enabled && !status_.guestNet->url.empty()) return status_.guestNet->url;
-    const std::string address = actionsTrimmed(publicAddress_);
+    const std::string address = blankTrimmed(publicAddress_);
     if (address.find("://") != std::string::npos) return address;
     std::string host = address;
     if (host.empty()) host = localIPv4Address_().value_or("localhost");
@@ -44,7 +34,7 @@ std::optional<std::string> AppModel::localNetworkURL() const
 AppModel::AddressConfig AppModel::addressConfig() const
 {
     AddressConfig config;
-    config.publicAddress = actionsTrimmed(publicAddress_);
+    config.publicAddress = blankTrimmed(publicAddress_);
     config.port = port_;
     config.serverRunning = serverRunning_;
     if (status_.online && status_.online->enabled) config.onlineAddress = std::string(OnlineTunnel::address);
@@ -126,13 +116,16 @@ bool AppModel::changeOutcome(const std::string& control, std::exception_ptr erro
     // control says that its own change is the one that did not take.
     std::string text = error ? errorText(error) : std::string();
     if (error && text.empty()) text = QCoreApplication::translate("Kelvane", "Änderung nicht übernommen").toStdString();
-    if (changeFailure(control) != text) {
+    const bool changed = changeFailure(control) != text;
+    if (changed) {
         if (text.empty())
             changeFailures_.erase(control);
         else
             changeFailures_[control] = text;
-        Q_EMIT changeFailuresChanged();
     }
+    // A control that put its value back on a refusal hears of one in the same words as the last
+    // one too, though the failures did not change.
+    if (changed || error) Q_EMIT changeFailuresChanged();
     return error != nullptr;
 }
 
@@ -148,7 +141,7 @@ void AppModel::resetAdminPassword()
 
 void AppModel::saveNetworkSettings()
 {
-    const AppNetworkSettings settings{port_, actionsTrimmed(publicAddress_)};
+    const AppNetworkSettings settings{port_, blankTrimmed(publicAddress_)};
     run([settings](AppEngine& e) { return e.serverEngine().saveNetworkSettings(settings); },
         [](AppModel& m, std::exception_ptr error) {
             // The engine keeps the old port and address; the window says why.
@@ -254,12 +247,8 @@ void AppModel::setScene(Scene scene)
 
 void AppModel::refreshLatency()
 {
-    const auto number = request("latency");
-    call<LatencyReport>([](AppEngine& e) { return e.statusEngine().latencyReport(); },
-                        [number](AppModel& m, std::exception_ptr error, LatencyReport report) {
-                            if (error || !m.latest("latency", number)) return;
-                            m.assign(m.latency_, std::move(report), &AppModel::latencyChanged);
-                        });
+    readLatest("latency", &AppModel::latency_, &AppModel::latencyChanged,
+               [](AppEngine& e) { return e.statusEngine().latencyReport(); });
 }
 
 // Undo and redo.

@@ -4,33 +4,18 @@
 #include <QByteArray>
 #include <stdexcept>
 
+#include "app/base/BlankTrimmed.hpp"
 #include "app/model/AppModel.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {
 
-namespace {
-
-std::string audioTrimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-} // namespace
-
 // Input.
 
 void AppModel::refreshAudioDevices()
 {
-    const auto number = request("audioDevices");
-    call<std::vector<AudioDeviceInfo>>(
-        [](AppEngine& e) { return e.audioEngine().audioDevices(); },
-        [number](AppModel& m, std::exception_ptr error, std::vector<AudioDeviceInfo> devices) {
-            if (error || !m.latest("audioDevices", number)) return;
-            m.assign(m.devices_, std::move(devices), &AppModel::devicesChanged);
-        });
+    readLatest("audioDevices", &AppModel::devices_, &AppModel::devicesChanged,
+               [](AppEngine& e) { return e.audioEngine().audioDevices(); });
 }
 
 void AppModel::searchNDISources()
@@ -72,7 +57,7 @@ void AppModel::saveAudioSettings()
     settings.kind = audioKind_;
     if (audioKind_ == "device") settings.deviceUID = audioDeviceUID_;
     settings.channel = audioChannel_;
-    settings.ndiSource = audioTrimmed(ndiSource_);
+    settings.ndiSource = blankTrimmed(ndiSource_);
     if (!replayFile_.empty()) settings.replayFile = replayFile_;
     run([settings](AppEngine& e) { return e.audioEngine().saveAudioSettings(settings); },
         [](AppModel& m, std::exception_ptr error) {
@@ -138,12 +123,8 @@ void AppModel::setListening(bool on)
     assign(listen_, next, &AppModel::listenChanged);
     const double volume = listen_.volume;
     const std::optional<std::string> source = on ? std::optional<std::string>("input") : std::nullopt;
-    const auto number = request("listen");
-    call<ListenStatus>([on, volume, source](AppEngine& e) { return e.audioEngine().setListening(on, volume, source); },
-                       [number](AppModel& m, std::exception_ptr error, ListenStatus status) {
-                           if (error || !m.latest("listen", number)) return;
-                           m.assign(m.listen_, std::move(status), &AppModel::listenChanged);
-                       });
+    readLatest("listen", &AppModel::listen_, &AppModel::listenChanged,
+               [on, volume, source](AppEngine& e) { return e.audioEngine().setListening(on, volume, source); });
 }
 
 void AppModel::setListenSource(const std::string& source)
@@ -155,12 +136,8 @@ void AppModel::setListenSource(const std::string& source)
     assign(listen_, next, &AppModel::listenChanged);
     const double volume = listen_.volume;
     const std::optional<std::string> heard = on ? std::optional<std::string>(source) : std::nullopt;
-    const auto number = request("listen");
-    call<ListenStatus>([on, volume, heard](AppEngine& e) { return e.audioEngine().setListening(on, volume, heard); },
-                       [number](AppModel& m, std::exception_ptr error, ListenStatus status) {
-                           if (error || !m.latest("listen", number)) return;
-                           m.assign(m.listen_, std::move(status), &AppModel::listenChanged);
-                       });
+    readLatest("listen", &AppModel::listen_, &AppModel::listenChanged,
+               [on, volume, heard](AppEngine& e) { return e.audioEngine().setListening(on, volume, heard); });
 }
 
 void AppModel::setListenVolume(double volume)
@@ -193,13 +170,8 @@ void AppModel::setListenVolume(double volume)
 
 void AppModel::refreshOutputDevices()
 {
-    const auto number = request("outputDevices");
-    call<std::vector<OutputDeviceInfo>>(
-        [](AppEngine& e) { return e.audioEngine().outputDevices(); },
-        [number](AppModel& m, std::exception_ptr error, std::vector<OutputDeviceInfo> list) {
-            if (error || !m.latest("outputDevices", number)) return;
-            m.assign(m.outputDevices_, std::move(list), &AppModel::outputDevicesChanged);
-        });
+    readLatest("outputDevices", &AppModel::outputDevices_, &AppModel::outputDevicesChanged,
+               [](AppEngine& e) { return e.audioEngine().outputDevices(); });
 }
 
 void AppModel::saveInterfaceOutput(InterfaceOutputSettings settings, bool debounce)

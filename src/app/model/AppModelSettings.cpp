@@ -83,11 +83,7 @@ void AppModel::setSetting(const QString& path, const QVariant& value, const QStr
         [document = *document, title](AppEngine& e) { return e.settingsEngine().changeSettings(document, title); },
         [control = path.toStdString()](AppModel& m, std::exception_ptr error, std::optional<std::string> refusal) {
             if (!error && refusal) error = std::make_exception_ptr(std::runtime_error(*refusal));
-            const std::string before = m.changeFailure(control);
             m.changeOutcome(control, error);
-            // A row that puts its value back on a refusal hears of one in the same words as the
-            // last one too, though the failures did not change.
-            if (error && m.changeFailure(control) == before) Q_EMIT m.changeFailuresChanged();
             m.refreshSettings();
         });
 }

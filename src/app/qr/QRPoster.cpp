@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/base/BlankTrimmed.hpp"
 #include "app/qr/QRDrawing.hpp"
 
 namespace kelvane {
@@ -35,14 +36,6 @@ QFont posterFont(double edge, QFont::Weight weight)
     return font;
 }
 
-QString posterTrim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return QString::fromStdString(text.substr(first, last - first + 1));
-}
-
 struct PosterStep {
     std::optional<int> number;
     QString title;
@@ -60,7 +53,7 @@ QSizeF posterTextSize(const QFont& font, const QString& text, double wrapWidth, 
 std::optional<QString> QRPoster::wifiRow() const
 {
     if (online || !wifi) return std::nullopt;
-    QString t = posterTrim(*wifi);
+    QString t = QString::fromStdString(blankTrimmed(*wifi));
     if (t.isEmpty()) return std::nullopt;
     return t;
 }

@@ -1,5 +1,6 @@
 #include "app/speakers/CheckAnswer.hpp"
 
+#include "app/speakers/AnswerRecord.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {
@@ -21,22 +22,9 @@ void from_json(const JSON& j, SampleCheck& v) { v = json::readFields(j, sampleCh
 void to_json(JSON& j, const CheckAnswer& v) { json::putFields(j, v, checkAnswerFields); }
 void from_json(const JSON& j, CheckAnswer& v) { v = json::readFields(j, checkAnswerFields); }
 
-std::optional<CheckAnswer> checkAnswerRead(std::string_view data)
-{
-    const JSON document = JSON::parse(data, nullptr, false);
-    if (document.is_discarded()) return std::nullopt;
-    try {
-        return json::decode<CheckAnswer>(document);
-    } catch (const DecodeError&) {
-        // An unreadable verdict leaves the check area empty, as none would.
-        return std::nullopt;
-    }
-}
+// An unreadable verdict leaves the check area empty, as none would.
+std::optional<CheckAnswer> checkAnswerRead(std::string_view data) { return answerRecord<CheckAnswer>(data); }
 
-std::optional<CheckAnswer> checkAnswerRead(const AppAnswer& answer)
-{
-    if (answer.error || !answer.data) return std::nullopt;
-    return checkAnswerRead(std::string_view(*answer.data));
-}
+std::optional<CheckAnswer> checkAnswerRead(const AppAnswer& answer) { return answerRecord<CheckAnswer>(answer); }
 
 } // namespace kelvane

@@ -1,5 +1,6 @@
 #include "app/speakers/SpeakerCardsAnswer.hpp"
 
+#include "app/speakers/AnswerRecord.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {
@@ -41,16 +42,10 @@ void from_json(const JSON& j, CloneResult& v) { v = json::readFields(j, cloneRes
 void to_json(JSON& j, const SpeakerCardsAnswer& v) { json::putFields(j, v, speakerCardsAnswerFields); }
 void from_json(const JSON& j, SpeakerCardsAnswer& v) { v = json::readFields(j, speakerCardsAnswerFields); }
 
+// An unreadable reply counts as none; the next poll brings another.
 std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(std::string_view data)
 {
-    const JSON document = JSON::parse(data, nullptr, false);
-    if (document.is_discarded()) return std::nullopt;
-    try {
-        return json::decode<SpeakerCardsAnswer>(document);
-    } catch (const DecodeError&) {
-        // An unreadable reply counts as none; the next poll brings another.
-        return std::nullopt;
-    }
+    return answerRecord<SpeakerCardsAnswer>(data);
 }
 
 std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::string& data)
@@ -66,8 +61,7 @@ std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::optional<std
 
 std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const AppAnswer& answer)
 {
-    if (answer.error) return std::nullopt;
-    return readSpeakerCardsAnswer(answer.data);
+    return answerRecord<SpeakerCardsAnswer>(answer);
 }
 
 } // namespace kelvane

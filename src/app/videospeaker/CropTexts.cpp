@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/base/BlankTrimmed.hpp"
+
 namespace kelvane::CropTexts {
 
 namespace {
@@ -101,10 +103,8 @@ std::optional<double> percentRead(const std::string& text, const std::string& de
             t += text[i++];
         }
     }
-    const auto first = t.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::nullopt;
-    const auto last = t.find_last_not_of(" \t");
-    t = t.substr(first, last - first + 1);
+    t = blankTrimmed(t);
+    if (t.empty()) return std::nullopt;
     // from_chars, not stod: the window sets the C locale from the environment.
     double value = 0;
     const char* begin = t.data();

@@ -2,6 +2,7 @@
 // the control says why, in the store's words, and shows the stored value again; the next change
 // that takes clears the line.
 
+#include <QSignalSpy>
 #include <QVariantMap>
 
 #include "app/audio/InputPageModel.hpp"
@@ -79,7 +80,8 @@ TEST_F(ChangeFailureTest, ASermonLanguageNotSavedGoesBackToTheOneInUse)
 }
 
 // The controls whose page reads the stored value again after a failure, each with the line it
-// shows and whether it is back.
+// shows and whether it is back. Each failure is heard of once, a second one in the same words
+// too (its control goes back again), and so is the change that clears the line.
 TEST_F(ChangeFailureTest, EachControlSaysItsOwnChangeDidNotTake)
 {
     struct Case {
@@ -92,18 +94,29 @@ TEST_F(ChangeFailureTest, EachControlSaysItsOwnChangeDidNotTake)
         {"videoSprecherAendern", "video", [](AppModel& m) { m.videoSpeakerChange(true, std::nullopt); }},
         {"videoSprecherAendern", "video",
          [](AppModel& m) { m.videoCropChange(VideoCrop{0, 0, 50, 50}, std::nullopt); }},
+        {"changeSettings", "translator.topic",
+         [](AppModel& m) { m.setSetting("translator.topic", "Erntedank", QString()); }},
     };
     auto& m = withPictureOff();
     ASSERT_TRUE(m.videoSpeaker().has_value());
+    QSignalSpy heard(&m, &AppModel::changeFailuresChanged);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
         failWrites(c.operation);
-        c.change(m);
-        ASSERT_TRUE(until([&] { return m.changeFailure(c.control) == diskFull; }));
-        settle();
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            heard.clear();
+            c.change(m);
+            ASSERT_TRUE(until([&] { return heard.count() > 0; })) << "failure " << attempt << " not heard of";
+            settle();
+            EXPECT_EQ(m.changeFailure(c.control), diskFull);
+            EXPECT_EQ(heard.count(), 1) << "failure " << attempt;
+        }
         writeAgain();
+        heard.clear();
         c.change(m);
         ASSERT_TRUE(until([&] { return m.changeFailure(c.control).empty(); })) << "a change that took still failed";
+        settle();
+        EXPECT_EQ(heard.count(), 1);
     }
 }
 

@@ -58,7 +58,7 @@ TEST_F(LivePageTopic, TypedTopicIsMergedAndReadBackAndARefusalShowsTheMergesWord
     page.showFile("pages/LivePage.qml", QSize(900, 640), {model.get(), nullptr, nullptr, nullptr});
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.view.get()));
     QQuickItem* field = item("themaFeld");
-    QQuickItem* failure = item("themaFehler");
+    QQuickItem* failure = item("themaFailure");
     ASSERT_TRUE(field && failure);
     ASSERT_TRUE(until([&] { return field->property("text").toString() == "Advent"; }));
     EXPECT_TRUE(page.texts().contains("Thema des Tages"));
