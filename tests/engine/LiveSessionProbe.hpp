@@ -16,6 +16,7 @@
 #include "core/text/SegmentedSentence.hpp"
 #include "core/voice/LaneTiming.hpp"
 #include "engine/costs/SessionCosts.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
 
@@ -42,7 +43,6 @@ public:
     KELVANE_PROBE_FORWARD(languages)
     KELVANE_PROBE_FORWARD(listening)
     KELVANE_PROBE_FORWARD(metering)
-    KELVANE_PROBE_FORWARD(monitor)
     KELVANE_PROBE_FORWARD(pipeline)
     KELVANE_PROBE_FORWARD(resources)
     KELVANE_PROBE_FORWARD(soundGate)
@@ -53,8 +53,8 @@ public:
     KELVANE_PROBE_FORWARD(cueCoordinator)
     KELVANE_PROBE_FORWARD(setupCues)
     KELVANE_PROBE_FORWARD(preparedVerses)
-    KELVANE_PROBE_FORWARD(inputMeterHolders)
-    KELVANE_PROBE_FORWARD(inputMonitorRunning)
+    // The input monitor, its holds, the input level and the test recording (SessionInputMonitor.hpp).
+    KELVANE_PROBE_FORWARD(inputMonitor)
     KELVANE_PROBE_FORWARD(translating)
 
     // Steps and helpers.
@@ -101,10 +101,8 @@ public:
     KELVANE_PROBE_FORWARD(resourceTick)
     KELVANE_PROBE_FORWARD(restartPipeline)
     KELVANE_PROBE_FORWARD(saveSettings)
-    KELVANE_PROBE_FORWARD(setInputMeterHold)
     KELVANE_PROBE_FORWARD(setOnlineOutput)
     KELVANE_PROBE_FORWARD(sourceDetected)
-    KELVANE_PROBE_FORWARD(startInputMonitor)
     KELVANE_PROBE_FORWARD(startLane)
     KELVANE_PROBE_FORWARD(startPipeline)
     KELVANE_PROBE_FORWARD(statusSnapshot)

@@ -23,6 +23,7 @@
 #include "engine/costs/SessionCosts.hpp"
 #include "engine/cues/SessionCues.hpp"
 #include "engine/diagnostics/SessionDiagnostics.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/log/AppLog.hpp"
 #include "engine/playback/SessionPlayback.hpp"
@@ -68,6 +69,7 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
     auto session = std::make_shared<LiveSession>(Private{}, asio::make_strand(executor), std::move(config));
     session->construct();
     auto& areas = *session->areas_;
+    areas.makeInputMonitor(*session);
     areas.makeSettingsArea(*session);
     areas.makeTrainingArea(*session);
     areas.makeInterfaceOutputs(*session);
@@ -306,8 +308,7 @@ void LiveSession::shutdown()
     resources_.timer = false;
     metering_.task.reset();
     ++metering_.generation;
-    ++monitor_.generation;
-    if (auto source = std::exchange(monitor_.source, nullptr)) source->stop();
+    areas_->inputMonitor_->shutdown();
     if (control_.provisional) control_.provisional->shutdown();
     if (lifecycle_.prepareDone) lifecycle_.prepareDone->cancel();
     closeInterfaceOutputs();
@@ -384,8 +385,6 @@ auto LiveSession::listening() const -> const ListeningState& { return listening_
 
 auto LiveSession::metering() const -> const MeteringState& { return metering_; }
 
-auto LiveSession::monitor() const -> const MonitorState& { return monitor_; }
-
 auto LiveSession::resources() const -> const ResourceState& { return resources_; }
 
 auto LiveSession::control() const -> const ControlState& { return control_; }
@@ -405,10 +404,6 @@ auto LiveSession::memoryMB() const -> std::optional<double> { return resources_.
 auto LiveSession::freeMemoryMB() const -> std::optional<double> { return resources_.freeMemoryMB; }
 
 auto LiveSession::currentSettings() const -> AppSettings { return settings(); }
-
-auto LiveSession::inputMeterHolders() const -> const std::set<std::string>& { return monitor_.holders; }
-
-auto LiveSession::inputMonitorRunning() const -> bool { return monitor_.source != nullptr; }
 
 auto LiveSession::onStrand(const boost::asio::any_io_executor& caller) const -> bool
 {

@@ -71,6 +71,7 @@ class SessionVideoSpeaker;
 class CueCoordinator;
 class OnDeviceTranslator;
 class SessionSoundGate;
+class SessionInputMonitor;
 struct LaneTiming;
 struct LookaheadSettings;
 struct RunningOrder;
@@ -215,7 +216,6 @@ private:
     const VoiceState& voices() const;
     const ListeningState& listening() const;
     const MeteringState& metering() const;
-    const MonitorState& monitor() const;
     const ResourceState& resources() const;
     const ControlState& control() const;
     const SpeakerState& speakerState() const;
@@ -437,22 +437,12 @@ private:
     void updateMeterTask();
     Task<void> meterTick();
 
-    // Input monitor, meter holds and test recording (LiveSessionMonitor.cpp)
-    void startInputMonitor();
-    void stopInputMonitor();
-    void setInputMeterHold(const std::string& holder, bool on, bool mayAskPermission);
-    const std::set<std::string>& inputMeterHolders() const;
-    bool inputMonitorRunning() const;
-    void startMonitorForHold();
+    // The input monitor, its meter holds, the input level and the test recording
+    // (SessionInputMonitor; its host in LiveSessionMonitor.cpp), made with the session.
+    SessionInputMonitor& inputMonitor();
     // What every input chunk goes through first, in the service's pump and in the monitor
     // alike: the input gain, the input tap and listening to the input.
     void hearInputChunk(AudioChunk& chunk);
-    // The pump's hand-over to a test recording; whether it still wants more.
-    bool feedTestRecording(const std::vector<std::int16_t>& samples, double sampleRate);
-    // Input level events, at most 30 a second, each with the highest peak since the last.
-    void noteInputLevel(double level);
-    // The test recording without the limit asked of a caller: a live enrolment takes up to 120 s.
-    Task<Path> recordTestClip(double seconds);
 
     // Enrolment sample recording (SessionSampleRecording; its host in
     // LiveSessionSampleRecording.cpp). The input is held open through the meter hold outside a
@@ -530,10 +520,9 @@ private:
     std::function<void(const std::string&)> postingLog(LogLevel level);
 
     // The tasks and steps that only one file's functions use, each struct defined in that file:
-    // a service's recognition, the input monitor, the voice lanes, the translation coordinator,
+    // a service's recognition, the voice lanes, the translation coordinator,
     // the commit, the interim translations and listening.
     struct PipelineRuns;
-    struct MonitorRuns;
     struct LaneRuns;
     struct TranslationRuns;
     struct CommitSteps;
@@ -568,7 +557,6 @@ private:
     VoiceState voices_;
     ListeningState listening_;
     MeteringState metering_;
-    MonitorState monitor_;
     ResourceState resources_;
     Extensions extensions_;
     ControlState control_;

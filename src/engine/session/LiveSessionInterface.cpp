@@ -3,6 +3,7 @@
 // start and let go, the events, the settings save, and the forwarders the other areas call.
 #include "core/voice/LaneTiming.hpp"
 #include "core/voice/OutputDeviceInfo.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/interface_outputs/InterfaceOutputController.hpp"
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/session/LiveSession.hpp"
@@ -24,12 +25,12 @@ public:
         out.visitorScene = session_.service_.visitorScene;
         out.source = session_.service_.source.rawValue;
         out.resources = session_.resources_.level;
-        out.inputMonitorRunning = session_.inputMonitorRunning();
+        out.inputMonitorRunning = session_.areas_->inputMonitor_->running();
         out.laneCapable = session_.languages_.laneCapable;
         for (const auto& [code, lane] : session_.languages_.lanes) out.lanes.emplace(code, lane.ifTap);
         return out;
     }
-    void holdInput(bool on) override { session_.setInputMeterHold("original", on, true); }
+    void holdInput(bool on) override { session_.areas_->inputMonitor_->hold("original", on); }
     Task<void> startLane(std::string code) override { return session_.startLane(std::move(code)); }
     Task<void> releaseLaneIfUnheard(std::string code) override
     {

@@ -9,6 +9,7 @@
 #include "core/cues/CueCoordinator.hpp"
 #include "core/settings/PlatformLanguages.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/recording/ServiceRecorder.hpp"
 #include "engine/remote/SessionRemote.hpp"
@@ -185,8 +186,7 @@ LiveSession::Task<void> LiveSession::start()
     if (!onOwnStrand) co_return co_await enter(&LiveSession::start);
     if (service_.live || service_.stopping || service_.starting) co_return;
     // From now on the pipeline feeds the meters and listening.
-    stopInputMonitor();
-    monitor_.holdStartedMonitor = false;
+    areas_->inputMonitor_->serviceStarts();
     listening_.startedMonitor = false;
     // Marked before the first suspension, so a start() during the first prepare() returns.
     service_.starting = true;
@@ -324,7 +324,7 @@ LiveSession::Task<void> LiveSession::stop()
     l.textForListeningOnly.clear();
     l.textStopNow.clear();
     l.adminHeldLastTick.clear();
-    pipeline_.inputLevel = 0;
+    areas_->inputMonitor_->clearLevel();
     emit(PipelineEvent::Live{false});
     emit(PipelineEvent::Scene{Scene::pause});
     note(LogLevel::info, "Sitzung beendet, " + std::to_string(count) + " Sätze");
@@ -333,7 +333,7 @@ LiveSession::Task<void> LiveSession::stop()
     if (listening_.on && !testRestart) applyListening(false, std::nullopt, std::nullopt);
     if (!testRestart) areas_->testFiles_->endTestFile();
     pipeline_.replayFrom = 0;
-    if (!monitor_.holders.empty() && !testRestart) startMonitorForHold();
+    if (!testRestart) areas_->inputMonitor_->serviceEnded();
     service_.stopping = false;
 }
 

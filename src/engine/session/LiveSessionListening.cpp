@@ -11,8 +11,10 @@
 #include "core/util/JSON.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/recording/ServiceRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 
 namespace kelvane {
 
@@ -68,21 +70,19 @@ ListenStatus LiveSession::applyListening(std::optional<bool> on, std::optional<d
 {
     assertOnStrand();
     auto& l = listening_;
+    auto& monitor = *areas_->inputMonitor_;
     std::optional<std::string> unavailable;
     // The monitor that listening started is handed to the meter holders rather than stopped
     // under them.
     auto releaseMonitor = [&] {
         if (!l.startedMonitor || service_.live) return;
         l.startedMonitor = false;
-        if (!monitor_.holders.empty())
-            monitor_.holdStartedMonitor = true;
-        else
-            stopInputMonitor();
+        monitor.listeningReleases();
     };
     auto monitorForInput = [&] {
-        if (l.source == "input" && !service_.live && !inputMonitorRunning()) {
-            startInputMonitor();
-            l.startedMonitor = inputMonitorRunning();
+        if (l.source == "input" && !service_.live && !monitor.running()) {
+            monitor.start();
+            l.startedMonitor = monitor.running();
         }
     };
 

@@ -4,6 +4,7 @@
 
 #include "core/control/GlossaryController.hpp"
 #include "core/util/StrandEntry.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/session/LiveSession.hpp"
 
 namespace kelvane {
@@ -69,13 +70,13 @@ LiveSessionPortAdapter::Task<void> LiveSessionPortAdapter::setInputTap(InputTap 
 LiveSessionPortAdapter::Task<void> LiveSessionPortAdapter::setInputMeterHold(std::string holder, bool on,
                                                                              bool mayAskPermission)
 {
-    const auto step = [](std::shared_ptr<LiveSession> s, std::string h, bool o, bool ask) -> Task<bool> {
-        s->setInputMeterHold(h, o, ask);
+    // Linux asks no permission to open the input (SessionInputMonitor::hold).
+    (void)mayAskPermission;
+    const auto step = [](std::shared_ptr<LiveSession> s, std::string h, bool o) -> Task<bool> {
+        co_await s->inputMonitor().setHold(std::move(h), o);
         co_return true;
     };
-    auto bound = [step, holder, on, mayAskPermission](std::shared_ptr<LiveSession> s) {
-        return step(std::move(s), holder, on, mayAskPermission);
-    };
+    auto bound = [step, holder, on](std::shared_ptr<LiveSession> s) { return step(std::move(s), holder, on); };
     (void)co_await inSitzungsStrand<bool>(session_, bound, false);
 }
 

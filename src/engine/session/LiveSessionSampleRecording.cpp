@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/util/AppPaths.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/sample_recording/SessionSampleRecording.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
@@ -28,7 +29,7 @@ public:
         return described.empty() ? session_.describeInput() : described;
     }
     std::optional<std::string> missingInput() const override { return session_.missingInput(); }
-    void holdInput(bool on) override { session_.setInputMeterHold(sampleRecordingHolder, on, true); }
+    void holdInput(bool on) override { session_.areas_->inputMonitor_->hold(sampleRecordingHolder, on); }
     std::filesystem::path dataFolder() const override { return session_.config_.settingsURL.parent_path(); }
 };
 

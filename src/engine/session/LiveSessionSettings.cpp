@@ -10,6 +10,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/ClearOnExit.hpp"
 #include "core/util/JSON.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/seam/SessionHelpers.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
@@ -171,10 +172,10 @@ LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLangua
                                      ", Quellsprache " +
                                      (automatic ? std::string("automatisch") : service_.source.rawValue));
             startPipeline();
-        } else if (inputMonitorRunning()) {
+        } else if (areas_->inputMonitor_->running()) {
             // The meters and listening outside a service follow the new input at once.
-            stopInputMonitor();
-            startInputMonitor();
+            areas_->inputMonitor_->stop();
+            areas_->inputMonitor_->start();
         }
     } else if (settings().sourceLanguage != old.sourceLanguage) {
         co_await setSourceLanguage(source);

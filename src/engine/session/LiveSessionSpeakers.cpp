@@ -11,6 +11,7 @@
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "core/voice/PronunciationPreview.hpp"
 #include "core/voice/VoiceCloneLedger.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
@@ -174,7 +175,10 @@ public:
     }
     void forgetCard(const std::string& id) override { session_.forgetSpeakerCard(id); }
     void loadRecognitionModel() override { session_.loadSpeakerModel(); }
-    Task<std::filesystem::path> recordClip(double seconds) override { return session_.recordTestClip(seconds); }
+    Task<std::filesystem::path> recordClip(double seconds) override
+    {
+        return session_.areas_->inputMonitor_->recordTestClip(seconds);
+    }
     Task<std::optional<std::string>> cloudVoiceKey() override { return session_.elevenLabsKey(); }
     void nameClone(const std::string& voiceID, const std::string& name) override
     {

@@ -5,6 +5,7 @@
 #include "core/text/Text.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/session/LiveSession.hpp"
@@ -93,7 +94,7 @@ SessionInfo LiveSession::statusSnapshot()
     if (!commit_.sentences.empty()) lastSentence = commit_.sentences.back().text;
     const bool recording = service.live && service.recorder && control_.recorderSwitch && scene::records(service.scene);
     SessionInfo info(service.live, service.paused, service.scene, service.source, std::move(rows), listeners, uptime,
-                     std::move(title), translation_.tracker->last(), resourceLevel(), pipeline_.inputLevel,
+                     std::move(title), translation_.tracker->last(), resourceLevel(), areas_->inputMonitor_->level(),
                      std::move(lastSentence), recording, cpuPercent(), memoryMB(), freeMemoryMB());
     info.hints = s.hintsForToday;
     if (pipeline_.audioInputDescription.empty()) pipeline_.audioInputDescription = describeInput();

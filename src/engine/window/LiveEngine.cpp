@@ -21,6 +21,7 @@
 #include "core/util/JSON.hpp"
 #include "engine/accounts/AccountServices.hpp"
 #include "engine/accounts/ControlSettingsFile.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "platform/audio/DeviceInput.hpp"
 #include "platform/ndi/NDIInput.hpp"
 #include "server/LiveServer.hpp"
@@ -501,40 +502,20 @@ LiveEngine::Task<void> LiveEngine::resetAdminPasswordHere()
     co_return;
 }
 
+// The input monitor enters the session's strand itself.
 LiveEngine::Task<void> LiveEngine::AudioRole::startInputMonitor()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::inputMonitorHere, true);
-    co_await core_.inputMonitorHere(true);
+    co_await core_.session_->inputMonitor().setRunning(true);
 }
 
 LiveEngine::Task<void> LiveEngine::AudioRole::stopInputMonitor()
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::inputMonitorHere, false);
-    co_await core_.inputMonitorHere(false);
-}
-
-LiveEngine::Task<void> LiveEngine::inputMonitorHere(bool on)
-{
-    if (on)
-        session_->startInputMonitor();
-    else
-        session_->stopInputMonitor();
-    co_return;
+    co_await core_.session_->inputMonitor().setRunning(false);
 }
 
 LiveEngine::Task<void> LiveEngine::AudioRole::setInputMeterVisible(bool visible)
 {
-    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::meterHoldHere, visible);
-    co_await core_.meterHoldHere(visible);
-}
-
-LiveEngine::Task<void> LiveEngine::meterHoldHere(bool on)
-{
-    session_->setInputMeterHold(meterHolder, on, true);
-    co_return;
+    co_await core_.session_->inputMonitor().setHold(meterHolder, visible);
 }
 
 LiveEngine::Task<ListenStatus> LiveEngine::AudioRole::setListening(std::optional<bool> on, std::optional<double> volume)

@@ -369,8 +369,6 @@ private:
     Task<std::optional<std::int64_t>> reloadVisitorsHere();
     Task<AppMCPState> readMCPState();
     Task<void> resetAdminPasswordHere();
-    Task<void> inputMonitorHere(bool on);
-    Task<void> meterHoldHere(bool on);
     Task<ListenStatus> listenHere(std::optional<bool> on, std::optional<double> volume,
                                   std::optional<std::string> source);
     Task<void> noteHere(LogLevel level, std::string message);
