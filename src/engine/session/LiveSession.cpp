@@ -35,6 +35,7 @@
 #include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session_log/SessionLog.hpp"
 #include "engine/settings/SessionSettings.hpp"
+#include "engine/sound_gate/SessionSoundGate.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/speech_model/SessionSpeechModel.hpp"
 #include "engine/speech_model/SessionTranslationModel.hpp"
@@ -297,22 +298,22 @@ void LiveSession::shutdown()
     if (control_.onlineTunnel) control_.onlineTunnel->stop();
     // The link's poll loop and status stream wait on timers of their own: left running they
     // keep the runtime busy after everything else has ended, so the program never exits.
-    stopPropresenter();
+    if (areas_->propresenter_) areas_->propresenter_->shutdown();
     stopPipeline();
     if (translation_.coordinator) translation_.coordinator->finish();
     translation_.coordinator.reset();
     translation_.coordinatorTask.reset();
     lifecycle_.listenerTimer.reset();
-    if (auto cues = cueCoordinator()) cues->stop();
-    stopSoundClassifier();
+    if (auto cues = areas_->cues_->coordinator()) cues->stop();
+    if (areas_->soundGate_) areas_->soundGate_->stop();
     resources_.timer = false;
     metering_.task.reset();
     ++metering_.generation;
     areas_->inputMonitor_->shutdown();
     if (control_.provisional) control_.provisional->shutdown();
     if (lifecycle_.prepareDone) lifecycle_.prepareDone->cancel();
-    closeInterfaceOutputs();
-    shutdownVideoSpeaker();
+    areas_->interfaceOutputs_->closeAll();
+    if (areas_->videoSpeaker_) areas_->videoSpeaker_->shutdown();
 }
 
 std::optional<LiveSession::PCMStream::Continuation> LiveSession::dropPCMSubscriber(const std::string& language,
@@ -392,18 +393,6 @@ auto LiveSession::control() const -> const ControlState& { return control_; }
 auto LiveSession::speakerState() const -> const SpeakerState& { return speakers_; }
 
 auto LiveSession::extensions() -> Extensions& { return extensions_; }
-
-auto LiveSession::recordLatency(const Sentence& sentence) -> void { voices_.latency.record(sentence); }
-
-auto LiveSession::resourceLevel() const -> ResourceLevel { return resources_.level; }
-
-auto LiveSession::cpuPercent() const -> std::optional<double> { return resources_.cpu; }
-
-auto LiveSession::memoryMB() const -> std::optional<double> { return resources_.memoryMB; }
-
-auto LiveSession::freeMemoryMB() const -> std::optional<double> { return resources_.freeMemoryMB; }
-
-auto LiveSession::currentSettings() const -> AppSettings { return settings(); }
 
 auto LiveSession::onStrand(const boost::asio::any_io_executor& caller) const -> bool
 {

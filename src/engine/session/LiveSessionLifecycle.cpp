@@ -9,13 +9,16 @@
 #include "core/cues/CueCoordinator.hpp"
 #include "core/settings/PlatformLanguages.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
+#include "engine/cues/SessionCues.hpp"
 #include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
+#include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/recording/ServiceRecorder.hpp"
 #include "engine/remote/SessionRemote.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/test_files/SessionTestFiles.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
@@ -55,7 +58,7 @@ LiveSession::Task<void> LiveSession::prepare()
 
 LiveSession::Task<void> LiveSession::prepareSteps()
 {
-    setupCues();
+    areas_->cues_->setup();
     if (config_.audioEnabled && !voices_.synthesizer) {
         if (!config_.synthesizer && !voices_.director) voices_.director = makeVoiceDirector();
         voices_.synthesizer = config_.synthesizer ? config_.synthesizer : voices_.director;
@@ -84,8 +87,8 @@ LiveSession::Task<void> LiveSession::prepareSteps()
     co_await refreshVoiceDescriptions();
     co_await refreshTranslatorName();
     if (settings().remoteToken.empty()) areas_->remote_->firstToken();
-    if (config_.bundledSpeakers) co_await speakerCards().installBundledSpeakers();
-    co_await applyPropresenterSettings();
+    if (config_.bundledSpeakers) co_await areas_->speakerCards_->installBundledSpeakers();
+    co_await propresenter().applySettings();
     pipeline_.audioInputDescription = describeInput();
 
     if (!lifecycle_.listenerTimer) {
@@ -214,7 +217,7 @@ LiveSession::Task<void> LiveSession::start()
         if (auto references = BibleReferenceParser::references(s.hintsForToday); !references.empty())
             prepareVerses(references, "der Hinweise");
 
-    if (auto cues = cueCoordinator()) cues->reset();
+    if (auto cues = areas_->cues_->coordinator()) cues->reset();
     if (!service_.live) co_return;
 
     if (s.sourceLanguageAuto && !service_.sourceLocked) {
@@ -232,7 +235,7 @@ LiveSession::Task<void> LiveSession::start()
     soundGate().newService();
     // The cost limit counts per service: paid voices speak again until it is reached anew.
     voices_.sessionCharacters = 0;
-    resetSpeakerState();
+    speakerRecognition().reset();
 
     auto& l = languages_;
     l.textRunning.clear();
@@ -253,8 +256,8 @@ LiveSession::Task<void> LiveSession::start()
     note(LogLevel::info,
          "Sitzung gestartet, Quellsprache " + service_.source.rawValue + ", Übersetzer " + s.translatorEngine);
     startPipeline();
-    interfaceOutputs().resetMeasurements();
-    co_await refreshOutputs();
+    areas_->interfaceOutputs_->resetMeasurements();
+    co_await areas_->interfaceOutputs_->refresh();
     if (service_.live && !service_.stopping) videoSpeaker().start();
 }
 
@@ -265,7 +268,7 @@ LiveSession::Task<void> LiveSession::pause()
     if (!service_.live || service_.paused) co_return;
     service_.paused = true;
     pipeline_.segmenter->discard();
-    cueAllowed(false);
+    areas_->cues_->allowed(false);
     meterService(MeterStep::paused);
     if (translation_.coordinator) translation_.coordinator->setTranslating(false);
     co_await clearProvisional();
@@ -300,12 +303,12 @@ LiveSession::Task<void> LiveSession::stop()
     videoSpeaker().stop();
     commit_.handOver.clear();
 
-    cueAllowed(false);
-    stopSoundClassifier();
+    areas_->cues_->allowed(false);
+    if (areas_->soundGate_) areas_->soundGate_->stop();
     co_await clearProvisional();
 
     co_await stopAllLanes();
-    co_await refreshOutputs();
+    co_await areas_->interfaceOutputs_->refresh();
 
     if (auto coordinator = std::exchange(translation_.coordinator, nullptr)) coordinator->finish();
     translation_.coordinatorTask.reset();

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "engine/input_monitor/SessionInputMonitor.hpp"
+#include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
+#include "engine/sample_recording/SessionSampleRecording.hpp"
 #include "engine/seam/SessionHelpers.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
@@ -48,8 +50,8 @@ void LiveSession::hearInputChunk(AudioChunk& chunk)
     applyInputGain(chunk.samples, settings().inputGainDb);
     if (pipeline_.inputTap) pipeline_.inputTap(chunk);
     if (listening_.on && listening_.source == "input" && listening_.sink) listening_.sink->push(chunk);
-    feedInterfaceOriginal(chunk);
-    feedSampleRecording(chunk);
+    areas_->interfaceOutputs_->feedOriginal(chunk);
+    if (areas_->sampleRecording_) areas_->sampleRecording_->feed(chunk);
 }
 
 } // namespace kelvane

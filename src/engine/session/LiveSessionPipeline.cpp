@@ -16,6 +16,7 @@
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "platform/speech/DualRecognizer.hpp"
 #include "platform/speech/OnDeviceRecognizer.hpp"
 
@@ -272,7 +273,7 @@ LiveSession::Task<void> LiveSession::handleInputChunk(std::vector<std::int16_t> 
         if (generation != pipeline_.generation || !service_.live) co_return;
     }
     feedSoundGate(chunk);
-    feedSpeakerAudio(chunk);
+    speakerRecognition().feed(chunk);
 
     const auto& s = settings();
     if (level > 0.01) {

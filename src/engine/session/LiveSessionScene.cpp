@@ -1,9 +1,11 @@
 // The scene and the sermon language, switched from outside (admin page, API, playlist
 // automation, settings): fixed, automatic or locked, restarting the pipeline where needed.
 #include "core/translation/TranslationCoordinator.hpp"
+#include "engine/cues/SessionCues.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/recording/ServiceRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
 
 namespace kelvane {
@@ -37,7 +39,7 @@ LiveSession::Task<void> LiveSession::applyScene(Scene scene, std::string reason)
     // A worship block the operator signals by the scene is a pause to the cue planner: it
     // hears nothing of it (partials stop with the translation) and would take the next
     // introduction for one before worship.
-    cueAllowed(speechGateOpen());
+    areas_->cues_->allowed(soundGate().speechOpen());
     if (auto recorder = service_.recorder) co_await recorder->noteScene(scene, pipeline_.lastChunkAudioEnd);
     if (translation_.coordinator)
         translation_.coordinator->setTranslating(scene::translates(scene) && !service_.paused);

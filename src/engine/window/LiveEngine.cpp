@@ -22,6 +22,7 @@
 #include "engine/accounts/AccountServices.hpp"
 #include "engine/accounts/ControlSettingsFile.hpp"
 #include "engine/input_monitor/SessionInputMonitor.hpp"
+#include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "platform/audio/DeviceInput.hpp"
 #include "platform/ndi/NDIInput.hpp"
 #include "server/LiveServer.hpp"
@@ -392,7 +393,7 @@ LiveEngine::Task<std::vector<OutputDeviceInfo>> LiveEngine::AudioRole::outputDev
 
 LiveEngine::Task<std::vector<OutputDeviceInfo>> LiveEngine::readOutputDevices()
 {
-    co_return session_->interfaceDevices();
+    co_return session_->interfaceOutputs().devices();
 }
 
 LiveEngine::Task<AppMCPState> LiveEngine::CouplingRole::mcpState()
@@ -717,7 +718,7 @@ LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::AudioRole::sa
 
 LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::interfaceOutputHere(InterfaceOutputSettings settings)
 {
-    co_return co_await session_->saveInterfaceOutput(std::move(settings));
+    co_return co_await session_->interfaceOutputs().save(std::move(settings));
 }
 
 LiveEngine::Task<std::optional<std::string>> LiveEngine::SpeechModelRole::installSpeechModel(std::string name)

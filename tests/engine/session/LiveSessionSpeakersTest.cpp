@@ -15,6 +15,7 @@
 #include "core/voice/VoiceCloneLedger.hpp"
 #include "engine/AreaRole.hpp"
 #include "engine/SessionRig.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/voice/VoiceDirector.hpp"
