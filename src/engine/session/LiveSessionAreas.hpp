@@ -89,6 +89,10 @@ struct LiveSession::Areas {
     void makeSpeechModel(LiveSession& session);
     void makeTranslationModel(LiveSession& session);
 
+    // The input monitor, its meter holds, the input level and the test recording; destroyed
+    // last, since every other area may hold the input.
+    std::shared_ptr<InputMonitorHost> inputMonitorHost_;
+    std::shared_ptr<SessionInputMonitor> inputMonitor_;
     // Speaker recognition by picture (SessionVideoSpeaker.hpp); made with the session.
     std::shared_ptr<SessionVideoSpeaker> videoSpeaker_;
     std::shared_ptr<CuesHost> cuesHost_;
@@ -138,9 +142,6 @@ struct LiveSession::Areas {
     std::shared_ptr<SessionSpeechModel> speechModel_;
     std::shared_ptr<TranslationModelHost> translationModelHost_;
     std::shared_ptr<SessionTranslationModel> translationModel_;
-    // The input monitor, its meter holds, the input level and the test recording.
-    std::shared_ptr<InputMonitorHost> inputMonitorHost_;
-    std::shared_ptr<SessionInputMonitor> inputMonitor_;
 };
 
 } // namespace kelvane
