@@ -18,6 +18,7 @@
 #include "core/speakers/PitchEstimator.hpp"
 #include "engine/LiveSessionProbe.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
 #include "speakers/SpeakerMath.hpp"

@@ -41,7 +41,7 @@ set(KELVANE_LAYERS_CORE
 set(KELVANE_LAYERS_ENGINE
     records+log+seam
     recording+speech_model+translation+voice
-    audience+audio+costs+cues+diagnostics+interface_outputs+playback+propresenter+pronunciation+remote+running_order+sample_recording+session_log+settings+speaker_recognition+speakers+test_files+training+video_speaker
+    audience+audio+costs+cues+diagnostics+input_monitor+interface_outputs+playback+propresenter+pronunciation+remote+running_order+sample_recording+session_log+settings+speaker_recognition+speakers+test_files+training+video_speaker
     online
     sound_gate
     session

@@ -16,6 +16,7 @@
 #include "core/text/SegmentedSentence.hpp"
 #include "core/voice/LaneTiming.hpp"
 #include "engine/costs/SessionCosts.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
 
@@ -36,36 +37,29 @@ public:
     // State, read only; the extensions are where a test plugs in its own subsystems.
     KELVANE_PROBE_FORWARD(commits)
     KELVANE_PROBE_FORWARD(speakerState)
-    KELVANE_PROBE_FORWARD(speakerRuntime)
     KELVANE_PROBE_FORWARD(control)
     KELVANE_PROBE_FORWARD(extensions)
     KELVANE_PROBE_FORWARD(languages)
     KELVANE_PROBE_FORWARD(listening)
     KELVANE_PROBE_FORWARD(metering)
-    KELVANE_PROBE_FORWARD(monitor)
     KELVANE_PROBE_FORWARD(pipeline)
     KELVANE_PROBE_FORWARD(resources)
     KELVANE_PROBE_FORWARD(soundGate)
     KELVANE_PROBE_FORWARD(translation)
     KELVANE_PROBE_FORWARD(voices)
     KELVANE_PROBE_FORWARD(settingsStore)
-    KELVANE_PROBE_FORWARD(lookaheadStatus)
-    KELVANE_PROBE_FORWARD(cueCoordinator)
-    KELVANE_PROBE_FORWARD(setupCues)
     KELVANE_PROBE_FORWARD(preparedVerses)
-    KELVANE_PROBE_FORWARD(inputMeterHolders)
-    KELVANE_PROBE_FORWARD(inputMonitorRunning)
+    // The input monitor, its holds, the input level and the test recording (SessionInputMonitor.hpp).
+    KELVANE_PROBE_FORWARD(inputMonitor)
     KELVANE_PROBE_FORWARD(translating)
 
     // Steps and helpers.
     KELVANE_PROBE_FORWARD(activeTextLanguages)
     KELVANE_PROBE_FORWARD(speakerRecognition)
-    KELVANE_PROBE_FORWARD(feedSpeakerAudio)
     KELVANE_PROBE_FORWARD(stampSpeaker)
     // The speaker by picture: its state and steps are the area's (SessionVideoSpeaker.hpp).
     KELVANE_PROBE_FORWARD(videoSpeaker)
     KELVANE_PROBE_FORWARD(updateVoiceContext)
-    KELVANE_PROBE_FORWARD(speakerStatus)
     KELVANE_PROBE_FORWARD(speakerStore)
     KELVANE_PROBE_FORWARD(voiceDirectorStatus)
     KELVANE_PROBE_FORWARD(speakerStateText)
@@ -82,7 +76,6 @@ public:
     KELVANE_PROBE_FORWARD(emit)
     KELVANE_PROBE_FORWARD(handleRecognition)
     KELVANE_PROBE_FORWARD(inputKind)
-    KELVANE_PROBE_FORWARD(interfaceCarries)
     KELVANE_PROBE_FORWARD(isLanguageWanted)
     KELVANE_PROBE_FORWARD(laneHasAudience)
     KELVANE_PROBE_FORWARD(laneStatuses)
@@ -94,17 +87,12 @@ public:
     KELVANE_PROBE_FORWARD(minuteMeter)
     KELVANE_PROBE_FORWARD(noteSourceChange)
     KELVANE_PROBE_FORWARD(noteVoiceFallback)
-    KELVANE_PROBE_FORWARD(onlineOutputLanguages)
-    KELVANE_PROBE_FORWARD(refreshOutputs)
     KELVANE_PROBE_FORWARD(releaseLaneIfUnheard)
     KELVANE_PROBE_FORWARD(resetAdminPassword)
     KELVANE_PROBE_FORWARD(resourceTick)
     KELVANE_PROBE_FORWARD(restartPipeline)
     KELVANE_PROBE_FORWARD(saveSettings)
-    KELVANE_PROBE_FORWARD(setInputMeterHold)
-    KELVANE_PROBE_FORWARD(setOnlineOutput)
     KELVANE_PROBE_FORWARD(sourceDetected)
-    KELVANE_PROBE_FORWARD(startInputMonitor)
     KELVANE_PROBE_FORWARD(startLane)
     KELVANE_PROBE_FORWARD(startPipeline)
     KELVANE_PROBE_FORWARD(statusSnapshot)
@@ -115,8 +103,43 @@ public:
     KELVANE_PROBE_FORWARD(updateTranslationContext)
     // The ProPresenter link (SessionProPresenter.hpp).
     KELVANE_PROBE_FORWARD(propresenter)
-    // The cues and their look-ahead (SessionCues.hpp).
-    KELVANE_PROBE_FORWARD(cues)
+
+    // The areas the session's files call directly; a test that uses one includes its header.
+    SessionCues& cues() const { return *session_.areas_->cues_; }
+    template <class Area = SessionCues> auto lookaheadStatus() const { return static_cast<Area&>(cues()).status(); }
+    template <class Area = SessionCues> const auto& cueCoordinator() const
+    {
+        return static_cast<Area&>(cues()).coordinator();
+    }
+    template <class Area = SessionCues> void setupCues() const { static_cast<Area&>(cues()).setup(); }
+    template <class Area = SessionSpeakerRecognition> auto& speakerRuntime() const
+    {
+        return static_cast<Area&>(session_.speakerRecognition()).runtime();
+    }
+    template <class Area = SessionSpeakerRecognition> void feedSpeakerAudio(const AudioChunk& chunk) const
+    {
+        static_cast<Area&>(session_.speakerRecognition()).feed(chunk);
+    }
+    template <class Area = SessionSpeakerRecognition> auto speakerStatus() const
+    {
+        return static_cast<Area&>(session_.speakerRecognition()).status();
+    }
+    template <class Area = SessionInterfaceOutputs> bool interfaceCarries(const std::string& code) const
+    {
+        return static_cast<Area&>(session_.interfaceOutputs()).carries(code);
+    }
+    template <class Area = SessionInterfaceOutputs> auto onlineOutputLanguages() const
+    {
+        return static_cast<Area&>(session_.interfaceOutputs()).onlineLanguages();
+    }
+    template <class Area = SessionInterfaceOutputs> auto refreshOutputs() const
+    {
+        return static_cast<Area&>(session_.interfaceOutputs()).refresh();
+    }
+    template <class Area = SessionInterfaceOutputs> auto setOnlineOutput(bool on) const
+    {
+        return static_cast<Area&>(session_.interfaceOutputs()).setOnline(on);
+    }
 
     // The audio-interface outputs' own state and steps, reached through the area; a test that
     // uses them includes engine/SessionInterfaceOutputs.hpp.
@@ -148,9 +171,10 @@ public:
         return session_.commit(std::move(segments));
     }
     LiveSession::Task<void> recordLaneTiming(LaneTiming timing) const { return session_.recordLaneTiming(timing); }
+    template <class Area = SessionInterfaceOutputs>
     void recordInterfaceStart(const LaneTiming& timing, std::optional<double> synthesized) const
     {
-        session_.recordInterfaceStart(timing, synthesized);
+        static_cast<Area&>(session_.interfaceOutputs()).recordStart(timing, synthesized);
     }
     void publishPCM(const std::string& language, const std::vector<std::int16_t>& samples, double sampleRate) const
     {
@@ -161,18 +185,19 @@ public:
     {
         return session_.handleInputChunk(std::move(samples), generation, sampleRate, at);
     }
+    template <class Area = SessionInterfaceOutputs>
     void onlineAudio(const std::string& code, std::span<const float> samples, double rate) const
     {
-        session_.onlineAudio(code, samples, rate);
+        static_cast<Area&>(session_.interfaceOutputs()).feedOnline(code, samples, rate);
     }
     LiveSession::Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
                                                  std::optional<std::string> source) const
     {
         return session_.setListening(on, volume, std::move(source));
     }
-    LiveSession::Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings next) const
+    template <class Area = SessionInterfaceOutputs> auto saveInterfaceOutput(InterfaceOutputSettings next) const
     {
-        return session_.saveInterfaceOutput(std::move(next));
+        return static_cast<Area&>(session_.interfaceOutputs()).save(std::move(next));
     }
 
 #undef KELVANE_PROBE_FORWARD

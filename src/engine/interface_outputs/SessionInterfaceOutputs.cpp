@@ -93,6 +93,23 @@ InterfaceOutputController& SessionInterfaceOutputs::controller()
 
 std::vector<OutputDeviceInfo> SessionInterfaceOutputs::devices() { return controller().provider().outputDevices(); }
 
+std::optional<double> SessionInterfaceOutputs::lastHeldAt(const std::string& code) const
+{
+    auto it = state_.lastHeldAt.find(code);
+    if (it == state_.lastHeldAt.end()) return std::nullopt;
+    return it->second;
+}
+
+void SessionInterfaceOutputs::feedOriginal(const AudioChunk& chunk)
+{
+    if (controller_) controller_->feedOriginal(chunk);
+}
+
+void SessionInterfaceOutputs::closeAll()
+{
+    if (controller_) controller_->closeAll();
+}
+
 bool SessionInterfaceOutputs::carries(const std::string& code) const
 {
     if (!devices_.audioEnabled || state_.online || !host_.service().live) return false;

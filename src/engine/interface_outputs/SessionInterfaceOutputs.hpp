@@ -129,6 +129,12 @@ public:
 
     // Whether a running audio-interface line plays the language's voice.
     bool carries(const std::string& code) const;
+    // When a line last held or let go of the language; none when none ever did.
+    std::optional<double> lastHeldAt(const std::string& code) const;
+    // The sermon's original to the lines that play it; nothing before the controller is made.
+    void feedOriginal(const AudioChunk& chunk);
+    // Closes every line; nothing before the controller is made.
+    void closeAll();
     // The controller, the held languages, the taps and the status after a change of the
     // settings or the service.
     Task<void> refresh();

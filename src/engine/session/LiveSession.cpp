@@ -23,6 +23,7 @@
 #include "engine/costs/SessionCosts.hpp"
 #include "engine/cues/SessionCues.hpp"
 #include "engine/diagnostics/SessionDiagnostics.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/log/AppLog.hpp"
 #include "engine/playback/SessionPlayback.hpp"
@@ -34,6 +35,7 @@
 #include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session_log/SessionLog.hpp"
 #include "engine/settings/SessionSettings.hpp"
+#include "engine/sound_gate/SessionSoundGate.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/speech_model/SessionSpeechModel.hpp"
 #include "engine/speech_model/SessionTranslationModel.hpp"
@@ -68,6 +70,7 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
     auto session = std::make_shared<LiveSession>(Private{}, asio::make_strand(executor), std::move(config));
     session->construct();
     auto& areas = *session->areas_;
+    areas.makeInputMonitor(*session);
     areas.makeSettingsArea(*session);
     areas.makeTrainingArea(*session);
     areas.makeInterfaceOutputs(*session);
@@ -295,23 +298,22 @@ void LiveSession::shutdown()
     if (control_.onlineTunnel) control_.onlineTunnel->stop();
     // The link's poll loop and status stream wait on timers of their own: left running they
     // keep the runtime busy after everything else has ended, so the program never exits.
-    stopPropresenter();
+    if (areas_->propresenter_) areas_->propresenter_->shutdown();
     stopPipeline();
     if (translation_.coordinator) translation_.coordinator->finish();
     translation_.coordinator.reset();
     translation_.coordinatorTask.reset();
     lifecycle_.listenerTimer.reset();
-    if (auto cues = cueCoordinator()) cues->stop();
-    stopSoundClassifier();
+    if (auto cues = areas_->cues_->coordinator()) cues->stop();
+    if (areas_->soundGate_) areas_->soundGate_->stop();
     resources_.timer = false;
     metering_.task.reset();
     ++metering_.generation;
-    ++monitor_.generation;
-    if (auto source = std::exchange(monitor_.source, nullptr)) source->stop();
+    areas_->inputMonitor_->shutdown();
     if (control_.provisional) control_.provisional->shutdown();
     if (lifecycle_.prepareDone) lifecycle_.prepareDone->cancel();
-    closeInterfaceOutputs();
-    shutdownVideoSpeaker();
+    areas_->interfaceOutputs_->closeAll();
+    if (areas_->videoSpeaker_) areas_->videoSpeaker_->shutdown();
 }
 
 std::optional<LiveSession::PCMStream::Continuation> LiveSession::dropPCMSubscriber(const std::string& language,
@@ -384,8 +386,6 @@ auto LiveSession::listening() const -> const ListeningState& { return listening_
 
 auto LiveSession::metering() const -> const MeteringState& { return metering_; }
 
-auto LiveSession::monitor() const -> const MonitorState& { return monitor_; }
-
 auto LiveSession::resources() const -> const ResourceState& { return resources_; }
 
 auto LiveSession::control() const -> const ControlState& { return control_; }
@@ -393,27 +393,6 @@ auto LiveSession::control() const -> const ControlState& { return control_; }
 auto LiveSession::speakerState() const -> const SpeakerState& { return speakers_; }
 
 auto LiveSession::extensions() -> Extensions& { return extensions_; }
-
-auto LiveSession::recordLatency(const Sentence& sentence) -> void { voices_.latency.record(sentence); }
-
-auto LiveSession::resourceLevel() const -> ResourceLevel { return resources_.level; }
-
-auto LiveSession::cpuPercent() const -> std::optional<double> { return resources_.cpu; }
-
-auto LiveSession::memoryMB() const -> std::optional<double> { return resources_.memoryMB; }
-
-auto LiveSession::freeMemoryMB() const -> std::optional<double> { return resources_.freeMemoryMB; }
-
-auto LiveSession::currentSettings() const -> AppSettings { return settings(); }
-
-auto LiveSession::inputMeterHolders() const -> const std::set<std::string>& { return monitor_.holders; }
-
-auto LiveSession::inputMonitorRunning() const -> bool { return monitor_.source != nullptr; }
-
-auto LiveSession::onStrand(const boost::asio::any_io_executor& caller) const -> bool
-{
-    return runsOnStrand(caller, strand_);
-}
 
 auto LiveSession::now() const -> double { return config_.clock->now(); }
 

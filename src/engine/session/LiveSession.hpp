@@ -53,28 +53,18 @@ class LiveSessionProbe;
 }
 
 class SessionSpeakerRecognition;
-struct SpeakerRuntime;
 struct SpeakerProfile;
-struct VideoSpeakerStatus;
 class LiveSession;
 class LiveEngine;
-class SessionCues;
 class SessionProPresenter;
-class SessionSpeakers;
-class SessionDiagnostics;
 class SessionInterfaceOutputs;
-struct InterfaceOutputSettings;
-struct InterfaceOutputStatus;
-struct OutputDeviceInfo;
 class SessionSampleRecording;
 class SessionVideoSpeaker;
-class CueCoordinator;
 class OnDeviceTranslator;
 class SessionSoundGate;
+class SessionInputMonitor;
 struct LaneTiming;
-struct LookaheadSettings;
 struct RunningOrder;
-struct LookaheadStatus;
 struct SegmentedSentence;
 struct TokenUsage;
 using LiveSessionPtr = std::shared_ptr<LiveSession>;
@@ -131,8 +121,9 @@ public:
 
     // The controller operations.
     // Every operation of the interface may be called from outside the strand (the web
-    // server's connections); those entries re-enter themselves on the strand through
-    // enter(). Called on the strand, they run directly, as the session's own calls do.
+    // server's connections); those entries re-enter themselves on the strand
+    // (KELVANE_ENTER_STRAND). Called on the strand, they run directly, as the session's own
+    // calls do.
 
     // Any thread. Registration happens on the strand later: the first events may be missed.
     EventStream events() override;
@@ -215,7 +206,6 @@ private:
     const VoiceState& voices() const;
     const ListeningState& listening() const;
     const MeteringState& metering() const;
-    const MonitorState& monitor() const;
     const ResourceState& resources() const;
     const ControlState& control() const;
     const SpeakerState& speakerState() const;
@@ -241,11 +231,8 @@ private:
 
     // The sound gate (SessionSoundGate; its seam in LiveSessionSound.cpp), made on first use.
     SessionSoundGate& soundGate();
-    // The feed also commits what the gate awaited; the stop leaves an unmade gate unmade.
+    // The feed also commits what the gate awaited.
     void feedSoundGate(const AudioChunk& chunk);
-    void stopSoundClassifier();
-    // The gate's current class, as the director's status and the speaker recognition read it.
-    std::string soundClass();
 
     // Recognition (LiveSessionRecognition.cpp)
     Task<void> handleRecognition(RecognitionEvent event, std::uint64_t generation);
@@ -284,8 +271,6 @@ private:
     std::shared_ptr<VoiceDirector> makeVoiceDirector();
     // Model, voice settings, base tempo and the plan of the settings into the director.
     void configureVoiceDirector();
-    // Feeds the sentence's current stage times to the latency statistics.
-    void recordLatency(const Sentence& sentence);
     Task<void> refreshTranslatorName();
     void noteVoiceFallback(std::string text);
     // Counts characters the cloud voices spoke; once their cost reaches the operator's limit,
@@ -309,11 +294,6 @@ private:
     std::shared_ptr<OnDeviceTranslator> onDeviceTranslator() const;
     // Its status and each offered language's pair status.
     void addOnDeviceStatus(SessionInfo& info);
-    // What the status reads of the resource monitor.
-    ResourceLevel resourceLevel() const;
-    std::optional<double> cpuPercent() const;
-    std::optional<double> memoryMB() const;
-    std::optional<double> freeMemoryMB() const;
 
     // Scene and source language (LiveSessionScene.cpp)
     Task<void> applyScene(Scene scene, std::string reason);
@@ -322,7 +302,6 @@ private:
     // Settings, hints and glossary (LiveSessionSettings.cpp). The admin pages' settings, logins
     // and glossary are an area (SessionSettings, the session's SettingsController,
     // AccessController and GlossaryController; its host there).
-    AppSettings currentSettings() const;
     Task<void> applySettings(AppSettings old, SourceLanguage source, bool inputTaken);
     // Copy the store, change the copy, save it, put it back. A failed save keeps the change
     // in memory and logs one warning.
@@ -343,8 +322,6 @@ private:
     // ProPresenter link (SessionProPresenter, the session's ProPresenterController; its host in
     // LiveSessionProPresenter.cpp). Made with the session, kept for its life.
     SessionProPresenter& propresenter();
-    Task<void> applyPropresenterSettings();
-    void stopPropresenter();
     // The hints of the moment to the translation coordinator.
     void handOverHints();
     // The hints for the translation prompt: the day's hints, the slides, the current slide.
@@ -358,9 +335,6 @@ private:
     const std::shared_ptr<TokenUsageStore>& voiceStore();
     const std::shared_ptr<SpeakerEmbedder>& speakerEmbedder();
     const std::shared_ptr<PronunciationPreviewCache>& pronunciationPreviews();
-    // The cards' area (SessionSpeakers, the session's SpeakerController; its host in
-    // LiveSessionSpeakers.cpp).
-    SessionSpeakers& speakerCards();
     // The card the voice follows: the recognised one in "auto", the chosen one otherwise.
     std::optional<SpeakerProfile> currentSpeakerProfile();
     // Whom the voice follows, in one line for people; the log sets the name in quotes.
@@ -370,13 +344,6 @@ private:
     // Live speaker recognition by voice (SessionSpeakerRecognition; its seam in
     // LiveSessionSpeakerRecognition.cpp), made on first use, and what the other areas ask of it.
     SessionSpeakerRecognition& speakerRecognition();
-    SpeakerRuntime& speakerRuntime();
-    // A new service: decisions, pauses, window and scores; the mode, the model and the
-    // timeline stay.
-    void resetSpeakerState();
-    void loadSpeakerModel();
-    // Every input chunk, in session time.
-    void feedSpeakerAudio(const AudioChunk& chunk);
     // The voice context (LiveSessionVoiceContext.cpp).
     // The voice recognition decides who speaks, unless the picture recognition is set to.
     bool videoSpeakerInCharge() const;
@@ -389,10 +356,6 @@ private:
     void stampSpeaker(std::int64_t seq, std::optional<double> at);
     // A new session clock from 0: the old times mean nothing on it.
     void clearVoiceTimeline();
-    // None without cards.
-    std::optional<SpeakerStatus> speakerStatus();
-    // A card deleted: no decision, run or score names it any more.
-    void forgetSpeakerCard(const std::string& id);
 
     // Voice lanes (LiveSessionLanes.cpp)
     Task<void> startLane(std::string code);
@@ -401,26 +364,10 @@ private:
     std::vector<LaneStatus> laneStatuses() const;
 
     // Audio-interface outputs (SessionInterfaceOutputs, the session's InterfaceOutputsController;
-    // its host and these forwarders in LiveSessionInterface.cpp). The area is made with the
-    // session; its controller on its own first use.
+    // its host in LiveSessionInterface.cpp). The area is made with the session; its controller
+    // on its own first use. The session's files call the area itself; the window and the
+    // platform's seam through this.
     SessionInterfaceOutputs& interfaceOutputs();
-    std::vector<OutputDeviceInfo> interfaceDevices();
-    // Whether a running audio-interface line plays the language's voice.
-    bool interfaceCarries(const std::string& code) const;
-    // When a line last held or let go of the language; none when none ever did.
-    std::optional<double> interfaceLastHeld(const std::string& code) const;
-    void feedInterfaceOriginal(const AudioChunk& chunk);
-    void closeInterfaceOutputs();
-    Task<void> refreshOutputs();
-    // Enables the interface taps of the lanes the lines play and hands them to the controller.
-    void updateInterfaceTaps();
-    Task<void> setOnlineOutput(bool on);
-    std::vector<std::string> onlineOutputLanguages();
-    void onlineAudio(const std::string& code, std::span<const float> samples, double rate);
-    Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings next);
-    Task<void> noteInterfaceChange(InterfaceOutputSettings old);
-    void publishInterfaceLevel();
-    void recordInterfaceStart(const LaneTiming& timing, std::optional<double> synthesized);
 
     // Listening on the computer, admin listening, lane meters (LiveSessionListening.cpp)
     Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
@@ -437,34 +384,17 @@ private:
     void updateMeterTask();
     Task<void> meterTick();
 
-    // Input monitor, meter holds and test recording (LiveSessionMonitor.cpp)
-    void startInputMonitor();
-    void stopInputMonitor();
-    void setInputMeterHold(const std::string& holder, bool on, bool mayAskPermission);
-    const std::set<std::string>& inputMeterHolders() const;
-    bool inputMonitorRunning() const;
-    void startMonitorForHold();
+    // The input monitor, its meter holds, the input level and the test recording
+    // (SessionInputMonitor; its host in LiveSessionMonitor.cpp), made with the session.
+    SessionInputMonitor& inputMonitor();
     // What every input chunk goes through first, in the service's pump and in the monitor
     // alike: the input gain, the input tap and listening to the input.
     void hearInputChunk(AudioChunk& chunk);
-    // The pump's hand-over to a test recording; whether it still wants more.
-    bool feedTestRecording(const std::vector<std::int16_t>& samples, double sampleRate);
-    // Input level events, at most 30 a second, each with the highest peak since the last.
-    void noteInputLevel(double level);
-    // The test recording without the limit asked of a caller: a live enrolment takes up to 120 s.
-    Task<Path> recordTestClip(double seconds);
 
     // Enrolment sample recording (SessionSampleRecording; its host in
-    // LiveSessionSampleRecording.cpp). The input is held open through the meter hold outside a
-    // service and heard through the pump during one.
-    Task<AppSampleRecording> sampleRecording();
-    Task<AppSampleRecording> startSampleRecording();
-    Task<AppSampleRecording> stopSampleRecording();
-    // Made on first use.
+    // LiveSessionSampleRecording.cpp), made on first use. The input is held open through the
+    // meter hold outside a service and heard through the pump during one.
     SessionSampleRecording& sampleRecorder();
-    void feedSampleRecording(const AudioChunk& chunk);
-    // Why no input can be recorded; none when one is chosen.
-    std::optional<std::string> missingInput() const;
 
     // Resource monitor (LiveSessionResources.cpp)
     Task<void> resourceTick();
@@ -478,48 +408,16 @@ private:
     // The calibrated credit meter of the cloud voice, made on first use.
     const std::shared_ptr<ElevenCreditMeter>& creditMeter();
 
-    // Diagnostics upload (SessionDiagnostics, the session's DiagnosticsController; its host in
-    // LiveSessionDiagnostics.cpp). Made with the session, kept for its life.
-    SessionDiagnostics& diagnostics();
-
     // Speaker recognition from the picture (SessionVideoSpeaker.hpp, the session's
     // VideoSpeakerController; its host and the status in LiveSessionVideoSpeaker.cpp).
     SessionVideoSpeaker& videoSpeaker();
-    VideoSpeakerStatus videoSpeakerStatus();
-    void shutdownVideoSpeaker();
 
     // The running order (SessionRunningOrder, the session's RunningOrderController; its host in
     // LiveSessionRunningOrder.cpp), made with the session or by the first read of the cues.
     // The stored running order, as the cues and the picture recognition read it.
     const RunningOrder& storedRunningOrder();
 
-    // Cues and look-ahead (SessionCues, the session's CueController, made at construction;
-    // its host in LiveSessionCues.cpp): the coordinator made once, its settings and clients
-    // after a settings change, and the inputs it listens to.
-    SessionCues& cues();
-    LookaheadStatus lookaheadStatus();
-    void setupCues();
-    void applyLookaheadSettings(const LookaheadSettings& previous);
-    void cueSentence(const Sentence& sentence);
-    void cuePartial(const std::string& text);
-    void cueVoice(const std::string& name);
-    void cueSound(const SoundGateWindow& window);
-    void cueAllowed(bool allowed);
-    // Cues may come now: live, not paused, a spoken scene, and no singing or music at the gate.
-    bool speechGateOpen();
-    // None before the first prepare().
-    const std::shared_ptr<CueCoordinator>& cueCoordinator() const;
-
     void assertOnStrand() const;
-    bool onStrand(const boost::asio::any_io_executor& caller) const;
-    // Runs `op` on the strand for a caller elsewhere. The caller's cancellation does not
-    // reach it: a connection that goes away never cuts a session operation off halfway.
-    template <class T> Task<T> enter(Task<T>&& op) { return enterStrand(strand_, std::move(op)); }
-    template <class T, class... Params, class... Args>
-    Task<T> enter(Task<T> (LiveSession::*op)(Params...), Args&&... args)
-    {
-        return enter((this->*op)(std::forward<Args>(args)...));
-    }
     double now() const;
     void construct();
     // Construction steps of the translation stores: standard glossary, Bible store, training.
@@ -530,10 +428,9 @@ private:
     std::function<void(const std::string&)> postingLog(LogLevel level);
 
     // The tasks and steps that only one file's functions use, each struct defined in that file:
-    // a service's recognition, the input monitor, the voice lanes, the translation coordinator,
+    // a service's recognition, the voice lanes, the translation coordinator,
     // the commit, the interim translations and listening.
     struct PipelineRuns;
-    struct MonitorRuns;
     struct LaneRuns;
     struct TranslationRuns;
     struct CommitSteps;
@@ -568,7 +465,6 @@ private:
     VoiceState voices_;
     ListeningState listening_;
     MeteringState metering_;
-    MonitorState monitor_;
     ResourceState resources_;
     Extensions extensions_;
     ControlState control_;

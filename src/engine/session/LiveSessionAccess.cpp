@@ -81,8 +81,7 @@ void LiveSession::startRecordingIfWanted()
 
 LiveSession::Task<void> LiveSession::setRecording(bool on)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::setRecording, on);
+    KELVANE_ENTER_STRAND(strand_, setRecording(on));
     service_.recordingOn = on;
     saveSettings([on](AppSettings& s) { s.recordingEnabled = on; });
     if (on && service_.live && !service_.recorder) {

@@ -20,16 +20,14 @@ namespace asio = boost::asio;
 
 LiveSession::Task<StatusWithLog> LiveSession::statusWithLog()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::statusWithLog);
+    KELVANE_ENTER_STRAND(strand_, statusWithLog());
     StatusWithLog result{statusSnapshot(), logTail(statusLogLines)};
     co_return result;
 }
 
 LiveSession::Task<std::vector<Sentence>> LiveSession::sentences(std::int64_t since, std::int64_t limit)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::sentences, since, limit);
+    KELVANE_ENTER_STRAND(strand_, sentences(since, limit));
     std::vector<Sentence> out;
     if (limit <= 0) co_return out;
     const auto& stored = commit_.sentences;

@@ -17,6 +17,7 @@ class SessionAudio;
 class SessionCosts;
 class SessionCues;
 class SessionDiagnostics;
+class SessionInputMonitor;
 class SessionInterfaceOutputs;
 class SessionLog;
 class SessionPlayback;
@@ -41,6 +42,7 @@ struct LiveSession::Areas {
     class CostsHost;
     class CuesHost;
     class DiagnosticsHost;
+    class InputMonitorHost;
     class InterfaceOutputsHost;
     class PlaybackHost;
     class ProPresenterHost;
@@ -59,12 +61,14 @@ struct LiveSession::Areas {
     class TranslationModelHost;
     class VideoSpeakerHost;
 
-    // Made with the session (create()), in the order it names. The model downloads (the
+    // Made with the session (create()), in the order it names; the input monitor first, since
+    // every other area may hold the input. The model downloads (the
     // recognizer's and the on-device translator's) come with the construction, which logs the
     // recognizer's unfinished one, and so do the cues, since the later steps read them;
     // ProPresenter and the running order may be asked for by an earlier step and are then made
     // on that first use. The sound gate, the speaker recognition by
     // voice and the sample recording are made on first use by the session's accessors.
+    void makeInputMonitor(LiveSession& session);
     void makeSettingsArea(LiveSession& session);
     void makeTrainingArea(LiveSession& session);
     void makeInterfaceOutputs(LiveSession& session);
@@ -85,6 +89,10 @@ struct LiveSession::Areas {
     void makeSpeechModel(LiveSession& session);
     void makeTranslationModel(LiveSession& session);
 
+    // The input monitor, its meter holds, the input level and the test recording; destroyed
+    // last, since every other area may hold the input.
+    std::shared_ptr<InputMonitorHost> inputMonitorHost_;
+    std::shared_ptr<SessionInputMonitor> inputMonitor_;
     // Speaker recognition by picture (SessionVideoSpeaker.hpp); made with the session.
     std::shared_ptr<SessionVideoSpeaker> videoSpeaker_;
     std::shared_ptr<CuesHost> cuesHost_;

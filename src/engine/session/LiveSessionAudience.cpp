@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audience/SessionAudience.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
@@ -34,7 +35,7 @@ public:
     void pruneHeartbeats(const std::string& code) override { session_.pruneHeartbeats(code); }
     void setInputMeterHold(const std::string& holder, bool on) override
     {
-        session_.setInputMeterHold(holder, on, false);
+        session_.areas_->inputMonitor_->hold(holder, on);
     }
     void countMeterClient(bool on) override
     {

@@ -3,6 +3,7 @@
 #include <boost/asio/post.hpp>
 
 #include "engine/audio/SessionAudio.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
@@ -38,8 +39,11 @@ public:
     {
         if (auto continuation = session_.dropPCMSubscriber(language, id)) continuation->finish();
     }
-    Task<Path> recordTestClip(double seconds) override { return session_.recordTestClip(seconds); }
-    std::optional<Path> testRecordingURL() const override { return session_.monitor_.testRecordingURL; }
+    Task<Path> recordTestClip(double seconds) override
+    {
+        return session_.areas_->inputMonitor_->recordTestClip(seconds);
+    }
+    std::optional<Path> testRecordingURL() const override { return session_.areas_->inputMonitor_->testRecordingURL(); }
     Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
                                     std::optional<std::string> source) override
     {

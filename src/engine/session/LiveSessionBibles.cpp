@@ -12,8 +12,7 @@ namespace kelvane {
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::biblesJSON()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::biblesJSON);
+    KELVANE_ENTER_STRAND(strand_, biblesJSON());
     try {
         JSON list = JSON::array();
         for (const auto& info : translationStores_.bibles->installed()) list.push_back(info);
@@ -26,8 +25,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::biblesJSON()
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::importBible(std::string language, Bytes data)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::importBible, std::move(language), std::move(data));
+    KELVANE_ENTER_STRAND(strand_, importBible(std::move(language), std::move(data)));
     BibleInfo info;
     try {
         info = translationStores_.bibles->importBible(language, data);

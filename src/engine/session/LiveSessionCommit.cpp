@@ -10,9 +10,11 @@
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/util/ClearOnExit.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
+#include "engine/cues/SessionCues.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/recording/ServiceRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
 
@@ -202,7 +204,7 @@ LiveSession::Task<void> LiveSession::commit(std::vector<SegmentedSentence> segme
         if (stored.size() >= sentenceLimit)
             stored.erase(stored.begin(), stored.end() - static_cast<std::ptrdiff_t>(sentenceLimit - 1));
         stored.push_back(sentence);
-        recordLatency(sentence);
+        voices_.latency.record(sentence);
         emit(PipelineEvent::Sentence{sentence});
         commit_.handOver.push_back(
             CommitState::HandOver{std::move(sentence), std::move(verseTranslations), service_.epoch});
@@ -220,7 +222,7 @@ LiveSession::Task<void> LiveSession::handOverSentences()
         auto item = std::move(commit_.handOver.front());
         commit_.handOver.pop_front();
         if (item.epoch != service_.epoch) continue;
-        cueSentence(item.sentence);
+        areas_->cues_->sentence(item.sentence);
         soundGate().checkText(item.sentence);
         videoSpeaker().checkSpeakerText(item.sentence);
         if (auto recorder = service_.recorder) {

@@ -1,5 +1,6 @@
-// The session's side of the cues and their look-ahead (SessionCues): its seam, the inputs the
-// coordinator listens to and the speech gate. The cues are their own CueController.
+// The session's side of the cues and their look-ahead (SessionCues): its seam, and the area made
+// with the session, which the other session files feed directly. The cues are their own
+// CueController.
 #include "core/cues/CueCoordinator.hpp"
 #include "core/records/LookaheadStatus.hpp"
 #include "engine/cues/SessionCues.hpp"
@@ -7,6 +8,7 @@
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
+#include "engine/sound_gate/SessionSoundGate.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
 
 namespace kelvane {
@@ -17,7 +19,7 @@ public:
 
     void emit(PipelineEvent event) override { session_.emit(std::move(event)); }
     const RunningOrder& runningOrder() override { return session_.storedRunningOrder(); }
-    bool speechGateOpen() override { return session_.speechGateOpen(); }
+    bool speechGateOpen() override { return session_.soundGate().speechOpen(); }
     bool live() const override { return session_.service_.live; }
     void publishCue(const Cue& cue) override
     {
@@ -38,58 +40,6 @@ void LiveSession::Areas::makeCues(LiveSession& session)
                              session.config_.cueDirectorClient,
                              session.bibles()};
     cues_ = std::make_shared<SessionCues>(*cuesHost_, std::move(setup));
-}
-
-SessionCues& LiveSession::cues() { return *areas_->cues_; }
-
-const std::shared_ptr<CueCoordinator>& LiveSession::cueCoordinator() const { return areas_->cues_->coordinator(); }
-
-void LiveSession::setupCues()
-{
-    assertOnStrand();
-    areas_->cues_->setup();
-}
-
-void LiveSession::applyLookaheadSettings(const LookaheadSettings& previous)
-{
-    assertOnStrand();
-    areas_->cues_->applySettings(previous);
-}
-
-void LiveSession::cueSentence(const Sentence& sentence)
-{
-    assertOnStrand();
-    areas_->cues_->sentence(sentence);
-}
-
-void LiveSession::cuePartial(const std::string& text)
-{
-    assertOnStrand();
-    areas_->cues_->partial(text);
-}
-
-void LiveSession::cueVoice(const std::string& name)
-{
-    assertOnStrand();
-    areas_->cues_->voice(name);
-}
-
-void LiveSession::cueSound(const SoundGateWindow& window)
-{
-    assertOnStrand();
-    areas_->cues_->sound(window);
-}
-
-void LiveSession::cueAllowed(bool allowed)
-{
-    assertOnStrand();
-    areas_->cues_->allowed(allowed);
-}
-
-LookaheadStatus LiveSession::lookaheadStatus()
-{
-    assertOnStrand();
-    return areas_->cues_->status();
 }
 
 } // namespace kelvane

@@ -23,6 +23,4 @@ void LiveSession::Areas::makeDiagnostics(LiveSession& session)
                                    {session.config_.diagnosticsLogFolder, session.config_.settingsURL.parent_path()});
 }
 
-SessionDiagnostics& LiveSession::diagnostics() { return *areas_->diagnostics_; }
-
 } // namespace kelvane

@@ -12,7 +12,11 @@
 #include "core/speakers/VoicePlan.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
+#include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
+#include "engine/sound_gate/SessionSoundGate.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "engine/voice/VoiceDirector.hpp"
 #include "platform/system/EspeakSynthesizer.hpp"
@@ -138,8 +142,8 @@ VoiceDirectorStatus LiveSession::voiceDirectorStatus()
         out.speakerID = card->id;
         out.speakerName = card->name;
     }
-    out.gender = speakerRuntime().heardGender();
-    out.sound = s.soundGate ? soundClass() : std::string("off");
+    out.gender = speakerRecognition().runtime().heardGender();
+    out.sound = s.soundGate ? soundGate().soundClass() : std::string("off");
     out.soundGate = s.soundGate;
     out.dropped = commit_.gateDropped;
     out.passed = commit_.gatePassed;
@@ -166,9 +170,9 @@ VoiceDirectorStatus LiveSession::voiceDirectorStatus()
                 row.voice = "nur Text";
             }
             row.listeners = listenerCount(language.code);
-            row.hearing =
-                (row.listeners > 0 || adminListenerCount(language.code) >= 1 || interfaceCarries(language.code)) &&
-                languages_.lanes.contains(language.code);
+            row.hearing = (row.listeners > 0 || adminListenerCount(language.code) >= 1 ||
+                           areas_->interfaceOutputs_->carries(language.code)) &&
+                          languages_.lanes.contains(language.code);
             if (row.paid && row.hearing) ++paidHeard;
             out.languages.push_back(std::move(row));
         }

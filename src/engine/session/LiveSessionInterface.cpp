@@ -1,8 +1,9 @@
 // The session's side of the audio-interface outputs (SessionInterfaceOutputs, the session's
 // InterfaceOutputsController): the service and lanes they read, the input hold, the lanes they
-// start and let go, the events, the settings save, and the forwarders the other areas call.
+// start and let go, the events and the settings save. The other session files call the area.
 #include "core/voice/LaneTiming.hpp"
 #include "core/voice/OutputDeviceInfo.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/interface_outputs/InterfaceOutputController.hpp"
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/session/LiveSession.hpp"
@@ -24,12 +25,12 @@ public:
         out.visitorScene = session_.service_.visitorScene;
         out.source = session_.service_.source.rawValue;
         out.resources = session_.resources_.level;
-        out.inputMonitorRunning = session_.inputMonitorRunning();
+        out.inputMonitorRunning = session_.areas_->inputMonitor_->running();
         out.laneCapable = session_.languages_.laneCapable;
         for (const auto& [code, lane] : session_.languages_.lanes) out.lanes.emplace(code, lane.ifTap);
         return out;
     }
-    void holdInput(bool on) override { session_.setInputMeterHold("original", on, true); }
+    void holdInput(bool on) override { session_.areas_->inputMonitor_->hold("original", on); }
     Task<void> startLane(std::string code) override { return session_.startLane(std::move(code)); }
     Task<void> releaseLaneIfUnheard(std::string code) override
     {
@@ -61,81 +62,5 @@ void LiveSession::Areas::makeInterfaceOutputs(LiveSession& session)
 }
 
 SessionInterfaceOutputs& LiveSession::interfaceOutputs() { return *areas_->interfaceOutputs_; }
-
-std::vector<OutputDeviceInfo> LiveSession::interfaceDevices() { return interfaceOutputs().devices(); }
-
-bool LiveSession::interfaceCarries(const std::string& code) const
-{
-    return areas_->interfaceOutputs_ && areas_->interfaceOutputs_->carries(code);
-}
-
-std::optional<double> LiveSession::interfaceLastHeld(const std::string& code) const
-{
-    if (!areas_->interfaceOutputs_) return std::nullopt;
-    const auto& held = areas_->interfaceOutputs_->runtime().lastHeldAt;
-    auto it = held.find(code);
-    if (it == held.end()) return std::nullopt;
-    return it->second;
-}
-
-void LiveSession::feedInterfaceOriginal(const AudioChunk& chunk)
-{
-    if (!areas_->interfaceOutputs_) return;
-    if (auto* controller = areas_->interfaceOutputs_->existingController()) controller->feedOriginal(chunk);
-}
-
-void LiveSession::closeInterfaceOutputs()
-{
-    if (!areas_->interfaceOutputs_) return;
-    if (auto* controller = areas_->interfaceOutputs_->existingController()) controller->closeAll();
-}
-
-LiveSession::Task<void> LiveSession::refreshOutputs()
-{
-    assertOnStrand();
-    co_await interfaceOutputs().refresh();
-}
-
-void LiveSession::updateInterfaceTaps()
-{
-    assertOnStrand();
-    interfaceOutputs().updateTaps();
-}
-
-LiveSession::Task<void> LiveSession::setOnlineOutput(bool on)
-{
-    assertOnStrand();
-    co_await interfaceOutputs().setOnline(on);
-}
-
-std::vector<std::string> LiveSession::onlineOutputLanguages() { return interfaceOutputs().onlineLanguages(); }
-
-void LiveSession::onlineAudio(const std::string& code, std::span<const float> samples, double rate)
-{
-    interfaceOutputs().feedOnline(code, samples, rate);
-}
-
-LiveSession::Task<std::optional<InterfaceOutputStatus>> LiveSession::saveInterfaceOutput(InterfaceOutputSettings next)
-{
-    assertOnStrand();
-    co_return co_await interfaceOutputs().save(std::move(next));
-}
-
-LiveSession::Task<void> LiveSession::noteInterfaceChange(InterfaceOutputSettings old)
-{
-    assertOnStrand();
-    co_await interfaceOutputs().noteChange(std::move(old));
-}
-
-void LiveSession::publishInterfaceLevel()
-{
-    assertOnStrand();
-    interfaceOutputs().publishLevel();
-}
-
-void LiveSession::recordInterfaceStart(const LaneTiming& timing, std::optional<double> synthesized)
-{
-    interfaceOutputs().recordStart(timing, synthesized);
-}
 
 } // namespace kelvane

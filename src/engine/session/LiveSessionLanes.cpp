@@ -10,9 +10,11 @@
 #include "core/voice/HLSProfile.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
+#include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/recording/ServiceRecorder.hpp"
 #include "engine/recording/TeeAudioWriter.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/voice/VoiceDirector.hpp"
 #include "platform/hls/HLSLanguageDirectory.hpp"
 #include "platform/hls/HLSWriter.hpp"
@@ -174,7 +176,7 @@ LiveSession::Task<void> LiveSession::startLane(std::string code)
     state.watchCancelled = cancelled;
     l.lanes[code] = std::move(state);
     note(LogLevel::info, "Audio " + code + ": Strom gestartet");
-    updateInterfaceTaps();
+    areas_->interfaceOutputs_->updateTaps();
     l.startingLanes.erase(code);
 }
 
@@ -219,7 +221,7 @@ LiveSession::Task<void> LiveSession::stopLane(std::string code)
     audience.adminHeartbeats.clear();
     audience.lastAdminHeartbeatAt.reset();
     co_await state.lane->stop();
-    updateInterfaceTaps();
+    areas_->interfaceOutputs_->updateTaps();
     emit(PipelineEvent::AudioAvailable{code, false});
 }
 
@@ -235,7 +237,7 @@ void LiveSession::LaneRuns::laneWentIdle(LiveSession& session, const std::string
     audience.heartbeats.clear();
     audience.adminHeartbeats.clear();
     audience.listeners = 0;
-    session.updateInterfaceTaps();
+    session.areas_->interfaceOutputs_->updateTaps();
     session.emit(PipelineEvent::AudioAvailable{code, false});
 }
 
@@ -268,11 +270,11 @@ LiveSession::Task<void> LiveSession::recordLaneTiming(LaneTiming timing)
         emit(PipelineEvent::Spoken{timing.seq, language, at});
         std::optional<double> synthesized;
         if (auto it = stamps.synthesized.find(language); it != stamps.synthesized.end()) synthesized = it->second;
-        recordInterfaceStart(timing, synthesized);
+        areas_->interfaceOutputs_->recordStart(timing, synthesized);
     } else {
         stamps.synthesized[language] = timing.time;
     }
-    recordLatency(*it);
+    voices_.latency.record(*it);
     if (auto recorder = service_.recorder) {
         Sentence updated = *it;
         co_await recorder->record(std::move(updated));
@@ -296,7 +298,7 @@ std::vector<LaneStatus> LiveSession::laneStatuses() const
         row.backlog = state.backlog;
         row.pending = state.pending;
         row.ready = state.playlistReady;
-        row.interfaceListeners = interfaceCarries(code) ? 1 : 0;
+        row.interfaceListeners = areas_->interfaceOutputs_->carries(code) ? 1 : 0;
         rows.push_back(std::move(row));
     }
     return rows;

@@ -5,8 +5,10 @@
 #include <boost/asio/detached.hpp>
 
 #include "core/translation/TranslationCoordinator.hpp"
+#include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/seam/SessionHelpers.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 
 namespace kelvane {
 
@@ -31,8 +33,7 @@ bool hasRecentHeartbeat(const LiveSessionState::LanguageState& languages, const 
 
 LiveSession::Task<void> LiveSession::setLanguage(std::string code, bool active)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::setLanguage, std::move(code), active);
+    KELVANE_ENTER_STRAND(strand_, setLanguage(std::move(code), active));
     auto language = Language::byCode(code, settings().languages);
     if (!language || !language->offered) co_return;
     if (code == Language::alwaysRunning(service_.source)) {
@@ -87,7 +88,7 @@ std::vector<std::string> LiveSession::activeTextLanguages() const
 bool LiveSession::isLanguageWanted(const std::string& code) const
 {
     return readerCount(code) > 0 || listenerCount(code) > 0 || languages_.lanes.contains(code) ||
-           languages_.startingLanes.contains(code) || interfaceCarries(code);
+           languages_.startingLanes.contains(code) || areas_->interfaceOutputs_->carries(code);
 }
 
 std::pair<std::vector<std::string>, std::vector<std::string>> LiveSession::reconcileTextLanguages()
@@ -170,10 +171,10 @@ std::optional<double> LiveSession::voiceIdleSince(const std::string& code) const
     auto lane = languages_.lanes.find(code);
     if (lane == languages_.lanes.end()) return std::nullopt;
     // The computer itself playing the language, or an interface line, keeps it heard.
-    if ((listening_.on && listening_.source == code) || interfaceCarries(code)) return std::nullopt;
+    if ((listening_.on && listening_.source == code) || areas_->interfaceOutputs_->carries(code)) return std::nullopt;
     auto audience = languages_.audience.find(code);
     const bool heard = audience != languages_.audience.end();
-    const auto held = interfaceLastHeld(code);
+    const auto held = areas_->interfaceOutputs_->lastHeldAt(code);
     const double lastUse =
         std::max({heard ? audience->second.lastHeartbeatAt.value_or(0.0) : 0.0,
                   heard ? audience->second.lastAdminHeartbeatAt.value_or(0.0) : 0.0, held.value_or(0.0)});
@@ -185,7 +186,7 @@ LiveSession::Task<void> LiveSession::listenerTick()
 {
     assertOnStrand();
     if (++languages_.runtimeTicks % 5 == 0) co_await recountListeners();
-    co_await refreshOutputs();
+    co_await areas_->interfaceOutputs_->refresh();
     if (!service_.live) co_return;
 
     // Languages that admin listeners held at the last tick and no longer do.

@@ -9,12 +9,16 @@
 #include "core/cues/CueCoordinator.hpp"
 #include "core/settings/PlatformLanguages.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
+#include "engine/cues/SessionCues.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
+#include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/recording/ServiceRecorder.hpp"
 #include "engine/remote/SessionRemote.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/test_files/SessionTestFiles.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
@@ -54,7 +58,7 @@ LiveSession::Task<void> LiveSession::prepare()
 
 LiveSession::Task<void> LiveSession::prepareSteps()
 {
-    setupCues();
+    areas_->cues_->setup();
     if (config_.audioEnabled && !voices_.synthesizer) {
         if (!config_.synthesizer && !voices_.director) voices_.director = makeVoiceDirector();
         voices_.synthesizer = config_.synthesizer ? config_.synthesizer : voices_.director;
@@ -83,8 +87,8 @@ LiveSession::Task<void> LiveSession::prepareSteps()
     co_await refreshVoiceDescriptions();
     co_await refreshTranslatorName();
     if (settings().remoteToken.empty()) areas_->remote_->firstToken();
-    if (config_.bundledSpeakers) co_await speakerCards().installBundledSpeakers();
-    co_await applyPropresenterSettings();
+    if (config_.bundledSpeakers) co_await areas_->speakerCards_->installBundledSpeakers();
+    co_await propresenter().applySettings();
     pipeline_.audioInputDescription = describeInput();
 
     if (!lifecycle_.listenerTimer) {
@@ -181,12 +185,10 @@ void LiveSession::noteVoiceFallback(std::string text)
 
 LiveSession::Task<void> LiveSession::start()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::start);
+    KELVANE_ENTER_STRAND(strand_, start());
     if (service_.live || service_.stopping || service_.starting) co_return;
     // From now on the pipeline feeds the meters and listening.
-    stopInputMonitor();
-    monitor_.holdStartedMonitor = false;
+    areas_->inputMonitor_->serviceStarts();
     listening_.startedMonitor = false;
     // Marked before the first suspension, so a start() during the first prepare() returns.
     service_.starting = true;
@@ -214,7 +216,7 @@ LiveSession::Task<void> LiveSession::start()
         if (auto references = BibleReferenceParser::references(s.hintsForToday); !references.empty())
             prepareVerses(references, "der Hinweise");
 
-    if (auto cues = cueCoordinator()) cues->reset();
+    if (auto cues = areas_->cues_->coordinator()) cues->reset();
     if (!service_.live) co_return;
 
     if (s.sourceLanguageAuto && !service_.sourceLocked) {
@@ -232,7 +234,7 @@ LiveSession::Task<void> LiveSession::start()
     soundGate().newService();
     // The cost limit counts per service: paid voices speak again until it is reached anew.
     voices_.sessionCharacters = 0;
-    resetSpeakerState();
+    speakerRecognition().reset();
 
     auto& l = languages_;
     l.textRunning.clear();
@@ -253,19 +255,18 @@ LiveSession::Task<void> LiveSession::start()
     note(LogLevel::info,
          "Sitzung gestartet, Quellsprache " + service_.source.rawValue + ", Übersetzer " + s.translatorEngine);
     startPipeline();
-    interfaceOutputs().resetMeasurements();
-    co_await refreshOutputs();
+    areas_->interfaceOutputs_->resetMeasurements();
+    co_await areas_->interfaceOutputs_->refresh();
     if (service_.live && !service_.stopping) videoSpeaker().start();
 }
 
 LiveSession::Task<void> LiveSession::pause()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::pause);
+    KELVANE_ENTER_STRAND(strand_, pause());
     if (!service_.live || service_.paused) co_return;
     service_.paused = true;
     pipeline_.segmenter->discard();
-    cueAllowed(false);
+    areas_->cues_->allowed(false);
     meterService(MeterStep::paused);
     if (translation_.coordinator) translation_.coordinator->setTranslating(false);
     co_await clearProvisional();
@@ -275,8 +276,7 @@ LiveSession::Task<void> LiveSession::pause()
 
 LiveSession::Task<void> LiveSession::resume()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::resume);
+    KELVANE_ENTER_STRAND(strand_, resume());
     if (!service_.live || !service_.paused) co_return;
     service_.paused = false;
     if (translation_.coordinator) translation_.coordinator->setTranslating(scene::translates(service_.scene));
@@ -288,8 +288,7 @@ LiveSession::Task<void> LiveSession::resume()
 
 LiveSession::Task<void> LiveSession::stop()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::stop);
+    KELVANE_ENTER_STRAND(strand_, stop());
     if (!service_.live || service_.stopping) co_return;
     service_.stopping = true;
     service_.live = false;
@@ -300,12 +299,12 @@ LiveSession::Task<void> LiveSession::stop()
     videoSpeaker().stop();
     commit_.handOver.clear();
 
-    cueAllowed(false);
-    stopSoundClassifier();
+    areas_->cues_->allowed(false);
+    if (areas_->soundGate_) areas_->soundGate_->stop();
     co_await clearProvisional();
 
     co_await stopAllLanes();
-    co_await refreshOutputs();
+    co_await areas_->interfaceOutputs_->refresh();
 
     if (auto coordinator = std::exchange(translation_.coordinator, nullptr)) coordinator->finish();
     translation_.coordinatorTask.reset();
@@ -324,7 +323,7 @@ LiveSession::Task<void> LiveSession::stop()
     l.textForListeningOnly.clear();
     l.textStopNow.clear();
     l.adminHeldLastTick.clear();
-    pipeline_.inputLevel = 0;
+    areas_->inputMonitor_->clearLevel();
     emit(PipelineEvent::Live{false});
     emit(PipelineEvent::Scene{Scene::pause});
     note(LogLevel::info, "Sitzung beendet, " + std::to_string(count) + " Sätze");
@@ -333,7 +332,7 @@ LiveSession::Task<void> LiveSession::stop()
     if (listening_.on && !testRestart) applyListening(false, std::nullopt, std::nullopt);
     if (!testRestart) areas_->testFiles_->endTestFile();
     pipeline_.replayFrom = 0;
-    if (!monitor_.holders.empty() && !testRestart) startMonitorForHold();
+    if (!testRestart) areas_->inputMonitor_->serviceEnded();
     service_.stopping = false;
 }
 

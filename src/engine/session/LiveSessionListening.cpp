@@ -11,8 +11,11 @@
 #include "core/util/JSON.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
+#include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/recording/ServiceRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 
 namespace kelvane {
 
@@ -68,21 +71,19 @@ ListenStatus LiveSession::applyListening(std::optional<bool> on, std::optional<d
 {
     assertOnStrand();
     auto& l = listening_;
+    auto& monitor = *areas_->inputMonitor_;
     std::optional<std::string> unavailable;
     // The monitor that listening started is handed to the meter holders rather than stopped
     // under them.
     auto releaseMonitor = [&] {
         if (!l.startedMonitor || service_.live) return;
         l.startedMonitor = false;
-        if (!monitor_.holders.empty())
-            monitor_.holdStartedMonitor = true;
-        else
-            stopInputMonitor();
+        monitor.listeningReleases();
     };
     auto monitorForInput = [&] {
-        if (l.source == "input" && !service_.live && !inputMonitorRunning()) {
-            startInputMonitor();
-            l.startedMonitor = inputMonitorRunning();
+        if (l.source == "input" && !service_.live && !monitor.running()) {
+            monitor.start();
+            l.startedMonitor = monitor.running();
         }
     };
 
@@ -196,7 +197,9 @@ bool LiveSession::laneHasAudience(const std::string& code) const
 LiveSession::Task<void> LiveSession::releaseLaneIfUnheard(std::string code)
 {
     assertOnStrand();
-    if (!service_.live || adminListenerCount(code) > 0 || laneHasAudience(code) || interfaceCarries(code)) co_return;
+    if (!service_.live || adminListenerCount(code) > 0 || laneHasAudience(code) ||
+        areas_->interfaceOutputs_->carries(code))
+        co_return;
     auto& l = languages_;
     if (l.lanes.contains(code)) {
         note(LogLevel::info, "Audio " + code + ": Reinhören beendet, kein Hörer, Stimme gestoppt");
@@ -299,14 +302,14 @@ LiveSession::Task<void> LiveSession::meterTick()
         row.pending = state.pending;
         row.listeners = listenerCount(code);
         row.adminListeners = adminListenerCount(code);
-        row.interfaceListeners = interfaceCarries(code) ? 1 : 0;
+        row.interfaceListeners = areas_->interfaceOutputs_->carries(code) ? 1 : 0;
         rows.push_back(std::move(row));
     }
     if (metering_.clients > 0 && !(rows.empty() && metering_.lastLevelsEmpty)) {
         metering_.lastLevelsEmpty = rows.empty();
         emit(PipelineEvent::LaneLevels{std::move(rows)});
     }
-    if (metering_.clients > 0) publishInterfaceLevel();
+    if (metering_.clients > 0) areas_->interfaceOutputs_->publishLevel();
     if (tick % 5 != 0) co_return;
     // The lanes are asked only every half second: each question hops onto the lane.
     std::vector<std::pair<std::string, LanguageAudioLanePtr>> lanes;

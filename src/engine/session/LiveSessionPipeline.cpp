@@ -9,11 +9,14 @@
 
 #include "core/text/PartialSegmenter.hpp"
 #include "core/text/Text.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/recording/ServiceRecorder.hpp"
 #include "engine/seam/SessionHelpers.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "platform/speech/DualRecognizer.hpp"
 #include "platform/speech/OnDeviceRecognizer.hpp"
 
@@ -215,7 +218,7 @@ LiveSession::Task<void> LiveSession::PipelineRuns::runPump(std::weak_ptr<LiveSes
             if (!chunk) break;
             if (auto self = weak.lock()) {
                 self->hearInputChunk(*chunk);
-                self->feedTestRecording(chunk->samples, chunk->sampleRate);
+                self->areas_->inputMonitor_->feedTestRecording(chunk->samples, chunk->sampleRate);
             }
             const bool dropped = pipe.yield(*chunk) == AsyncStream<AudioChunk>::YieldResult::dropped;
             if (auto self = weak.lock()) {
@@ -263,14 +266,14 @@ LiveSession::Task<void> LiveSession::handleInputChunk(std::vector<std::int16_t> 
     pipeline_.lastChunkWall = wall;
     pipeline_.lastChunkAudioEnd = at + duration;
     const double level = chunk.peak();
-    noteInputLevel(level);
+    areas_->inputMonitor_->noteLevel(level);
 
     if (auto recorder = service_.recorder) {
         co_await recorder->append(chunk);
         if (generation != pipeline_.generation || !service_.live) co_return;
     }
     feedSoundGate(chunk);
-    feedSpeakerAudio(chunk);
+    speakerRecognition().feed(chunk);
 
     const auto& s = settings();
     if (level > 0.01) {

@@ -1,6 +1,7 @@
 // The session's side of the playback app's state (SessionPlayback, the session's
 // PlaybackController): its seam.
 #include "core/cues/CueCoordinator.hpp"
+#include "engine/cues/SessionCues.hpp"
 #include "engine/playback/SessionPlayback.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
@@ -12,7 +13,7 @@ class LiveSession::Areas::PlaybackHost final : public LiveSessionHost<SessionPla
 public:
     using LiveSessionHost::LiveSessionHost;
 
-    CueCoordinator* cueCoordinator() override { return session_.cueCoordinator().get(); }
+    CueCoordinator* cueCoordinator() override { return session_.areas_->cues_->coordinator().get(); }
 };
 
 void LiveSession::Areas::makePlayback(LiveSession& session)

@@ -4,6 +4,8 @@
 
 #include "core/control/GlossaryController.hpp"
 #include "core/util/StrandEntry.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
+#include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/session/LiveSession.hpp"
 
 namespace kelvane {
@@ -29,7 +31,7 @@ asio::awaitable<T> inSitzungsStrand(const std::weak_ptr<LiveSession>& weak, cons
 LiveSessionPortAdapter::Task<LiveSessionPort::Languages> LiveSessionPortAdapter::languages()
 {
     const auto step = [](std::shared_ptr<LiveSession> s) -> Task<Languages> {
-        const AppSettings settings = s->currentSettings();
+        const AppSettings settings = s->settings();
         Languages out{settings.sourceLanguage, {}};
         for (const auto& l : settings.languages)
             if (l.offered && l.code != settings.sourceLanguage) out.targets.push_back(l.code);
@@ -69,20 +71,20 @@ LiveSessionPortAdapter::Task<void> LiveSessionPortAdapter::setInputTap(InputTap 
 LiveSessionPortAdapter::Task<void> LiveSessionPortAdapter::setInputMeterHold(std::string holder, bool on,
                                                                              bool mayAskPermission)
 {
-    const auto step = [](std::shared_ptr<LiveSession> s, std::string h, bool o, bool ask) -> Task<bool> {
-        s->setInputMeterHold(h, o, ask);
+    // Linux asks no permission to open the input (SessionInputMonitor::hold).
+    (void)mayAskPermission;
+    const auto step = [](std::shared_ptr<LiveSession> s, std::string h, bool o) -> Task<bool> {
+        co_await s->inputMonitor().setHold(std::move(h), o);
         co_return true;
     };
-    auto bound = [step, holder, on, mayAskPermission](std::shared_ptr<LiveSession> s) {
-        return step(std::move(s), holder, on, mayAskPermission);
-    };
+    auto bound = [step, holder, on](std::shared_ptr<LiveSession> s) { return step(std::move(s), holder, on); };
     (void)co_await inSitzungsStrand<bool>(session_, bound, false);
 }
 
 LiveSessionPortAdapter::Task<void> LiveSessionPortAdapter::setOnlineOutput(bool on)
 {
     const auto step = [](std::shared_ptr<LiveSession> s, bool o) -> Task<bool> {
-        co_await s->setOnlineOutput(o);
+        co_await s->interfaceOutputs().setOnline(o);
         co_return true;
     };
     auto bound = [step, on](std::shared_ptr<LiveSession> s) { return step(std::move(s), on); };
@@ -92,7 +94,7 @@ LiveSessionPortAdapter::Task<void> LiveSessionPortAdapter::setOnlineOutput(bool 
 LiveSessionPortAdapter::Task<std::vector<std::string>> LiveSessionPortAdapter::onlineOutputLanguages()
 {
     const auto step = [](std::shared_ptr<LiveSession> s) -> Task<std::vector<std::string>> {
-        co_return s->onlineOutputLanguages();
+        co_return s->interfaceOutputs().onlineLanguages();
     };
     return inSitzungsStrand<std::vector<std::string>>(session_, step, {});
 }
@@ -101,7 +103,7 @@ LiveSessionPortAdapter::Task<void> LiveSessionPortAdapter::onlineAudio(std::stri
                                                                        double rate)
 {
     const auto step = [](std::shared_ptr<LiveSession> s, std::string c, std::vector<float> t, double r) -> Task<bool> {
-        s->onlineAudio(c, t, r);
+        s->interfaceOutputs().feedOnline(c, t, r);
         co_return true;
     };
     auto bound = [step, code = std::move(code), samples = std::move(samples), rate](std::shared_ptr<LiveSession> s) {

@@ -6,10 +6,12 @@
 #include "core/cues/CueCoordinator.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
+#include "engine/cues/SessionCues.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
+#include "engine/sound_gate/SessionSoundGate.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 
 namespace kelvane {
@@ -41,16 +43,16 @@ public:
     Task<bool> chooseSpeaker(std::string id) override
     {
         if (session_.speakers_.mode == id) co_return false;
-        co_await session_.speakerCards().setSpeakerMode(std::move(id));
+        co_await session_.areas_->speakerCards_->setSpeakerMode(std::move(id));
         co_return true;
     }
     // With a planner the slide's match to the running order is the planner's, which knows what
     // was read and shown.
     ScreenState screenShown(const ScreenSlide& shownSlide, ScreenState linkView) override
     {
-        auto cues = session_.cueCoordinator();
+        auto cues = session_.areas_->cues_->coordinator();
         if (!cues) return linkView;
-        const auto match = cues->screen(shownSlide, session_.speechGateOpen());
+        const auto match = cues->screen(shownSlide, session_.soundGate().speechOpen());
         if (match)
             session_.note(LogLevel::info, "Leinwand: Folie " + std::to_string(shownSlide.index + 1) + " passt zu " +
                                               match->id + " (" + std::to_string(std::lround(match->confidence * 100)) +
@@ -59,7 +61,7 @@ public:
     }
     void countdownShown(const std::optional<CountdownState>& countdown) override
     {
-        if (auto cues = session_.cueCoordinator()) cues->countdown(countdown);
+        if (auto cues = session_.areas_->cues_->coordinator()) cues->countdown(countdown);
     }
     std::set<std::string> glossaryTerms() const override
     {
@@ -83,17 +85,6 @@ SessionProPresenter& LiveSession::propresenter()
 {
     areas_->makePropresenter(*this);
     return *areas_->propresenter_;
-}
-
-LiveSession::Task<void> LiveSession::applyPropresenterSettings()
-{
-    assertOnStrand();
-    co_await propresenter().applySettings();
-}
-
-void LiveSession::stopPropresenter()
-{
-    if (areas_->propresenter_) areas_->propresenter_->shutdown();
 }
 
 void LiveSession::handOverHints()

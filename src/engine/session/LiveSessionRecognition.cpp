@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "core/speech/FillerWords.hpp"
+#include "engine/cues/SessionCues.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
 
 namespace kelvane {
@@ -71,7 +73,7 @@ LiveSession::Task<void> LiveSession::handleRecognition(RecognitionEvent event, s
         }
         std::string open = openLine(partial->text);
         emit(PipelineEvent::Partial{open, service_.source});
-        cuePartial(open);
+        areas_->cues_->partial(open);
         translation_.provisionalOpen = std::move(open);
         co_await refreshProvisional();
         co_return;

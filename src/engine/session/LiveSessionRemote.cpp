@@ -20,7 +20,7 @@ public:
     Task<void> resume() override { return session_.resume(); }
     Task<void> setSpeakerMode(std::string mode) override
     {
-        co_await session_.speakerCards().setSpeakerMode(std::move(mode));
+        co_await session_.areas_->speakerCards_->setSpeakerMode(std::move(mode));
     }
     Task<SessionInfo> status() override { return session_.status(); }
     VoiceDirectorStatus voiceDirectorStatus() override { return session_.voiceDirectorStatus(); }

@@ -4,6 +4,7 @@
 
 #include "core/bible/PreparedVerse.hpp"
 #include "core/cues/CueCoordinator.hpp"
+#include "engine/cues/SessionCues.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/recording/ServiceRecorder.hpp"
 #include "engine/running_order/SessionRunningOrder.hpp"
@@ -19,7 +20,7 @@ public:
     using LiveSessionHost::LiveSessionHost;
 
     std::shared_ptr<BibleStore> bibles() const override { return session_.bibles(); }
-    std::shared_ptr<CueCoordinator> cueCoordinator() override { return session_.cueCoordinator(); }
+    std::shared_ptr<CueCoordinator> cueCoordinator() override { return session_.areas_->cues_->coordinator(); }
     void prepareVerses(const std::vector<BibleReference>& references, const std::string& origin) override
     {
         session_.prepareVerses(references, origin);

@@ -1,8 +1,9 @@
 // The session's side of the enrolment sample recording (SessionSampleRecording): the input it
-// describes and holds open, the data folder, and the window's three operations on the strand.
+// describes and holds open, the data folder, and the area made on first use.
 #include <filesystem>
 
 #include "core/util/AppPaths.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/sample_recording/SessionSampleRecording.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
@@ -27,8 +28,28 @@ public:
         const auto& described = session_.pipeline_.audioInputDescription;
         return described.empty() ? session_.describeInput() : described;
     }
-    std::optional<std::string> missingInput() const override { return session_.missingInput(); }
-    void holdInput(bool on) override { session_.setInputMeterHold(sampleRecordingHolder, on, true); }
+    std::optional<std::string> missingInput() const override
+    {
+        if (!session_.pipeline_.startSourceOverridden && session_.config_.audioSource) return std::nullopt;
+        const auto& s = session_.settings();
+        if (s.audioInputKind == "replay") {
+            if (!s.replayFile || s.replayFile->empty()) return "Kein Eingang gewählt: Replay ohne Datei";
+            const auto file = AppPaths::expandTilde(*s.replayFile);
+            std::error_code ignored;
+            if (!std::filesystem::is_regular_file(file, ignored))
+                return "Replay-Datei nicht gefunden: " + file.filename().string();
+            return std::nullopt;
+        }
+        if (s.audioInputKind == "ndi") {
+            if (s.ndiSourceName.find_first_not_of(" \t") == std::string::npos)
+                return "Kein Eingang gewählt: keine NDI-Quelle";
+            return std::nullopt;
+        }
+        if (!s.audioInputDeviceUID && !DeviceInput::defaultInputUID())
+            return "Kein Eingang gewählt: kein Eingangsgerät gefunden";
+        return std::nullopt;
+    }
+    void holdInput(bool on) override { session_.areas_->inputMonitor_->hold(sampleRecordingHolder, on); }
     std::filesystem::path dataFolder() const override { return session_.config_.settingsURL.parent_path(); }
 };
 
@@ -39,55 +60,6 @@ SessionSampleRecording& LiveSession::sampleRecorder()
         areas_->sampleRecording_ = SessionSampleRecording::create(*areas_->sampleRecordingHost_, tasks_);
     }
     return *areas_->sampleRecording_;
-}
-
-std::optional<std::string> LiveSession::missingInput() const
-{
-    if (!pipeline_.startSourceOverridden && config_.audioSource) return std::nullopt;
-    const auto& s = settings();
-    if (s.audioInputKind == "replay") {
-        if (!s.replayFile || s.replayFile->empty()) return "Kein Eingang gewählt: Replay ohne Datei";
-        const auto file = AppPaths::expandTilde(*s.replayFile);
-        std::error_code ignored;
-        if (!std::filesystem::is_regular_file(file, ignored))
-            return "Replay-Datei nicht gefunden: " + file.filename().string();
-        return std::nullopt;
-    }
-    if (s.audioInputKind == "ndi") {
-        if (s.ndiSourceName.find_first_not_of(" \t") == std::string::npos)
-            return "Kein Eingang gewählt: keine NDI-Quelle";
-        return std::nullopt;
-    }
-    if (!s.audioInputDeviceUID && !DeviceInput::defaultInputUID())
-        return "Kein Eingang gewählt: kein Eingangsgerät gefunden";
-    return std::nullopt;
-}
-
-void LiveSession::feedSampleRecording(const AudioChunk& chunk)
-{
-    assertOnStrand();
-    if (areas_->sampleRecording_) areas_->sampleRecording_->feed(chunk);
-}
-
-LiveSession::Task<AppSampleRecording> LiveSession::sampleRecording()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::sampleRecording);
-    co_return sampleRecorder().status();
-}
-
-LiveSession::Task<AppSampleRecording> LiveSession::startSampleRecording()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::startSampleRecording);
-    co_return sampleRecorder().start();
-}
-
-LiveSession::Task<AppSampleRecording> LiveSession::stopSampleRecording()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::stopSampleRecording);
-    co_return co_await sampleRecorder().stop();
 }
 
 } // namespace kelvane

@@ -1,9 +1,11 @@
 // The scene and the sermon language, switched from outside (admin page, API, playlist
 // automation, settings): fixed, automatic or locked, restarting the pipeline where needed.
 #include "core/translation/TranslationCoordinator.hpp"
+#include "engine/cues/SessionCues.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/recording/ServiceRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
 
 namespace kelvane {
@@ -18,8 +20,7 @@ bool sourceLine(const SourceLanguage& s) { return s == SourceLanguage::de() || s
 
 LiveSession::Task<void> LiveSession::setScene(Scene scene)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::setScene, scene);
+    KELVANE_ENTER_STRAND(strand_, setScene(scene));
     service_.sceneSource = "manual";
     co_await propresenter().manualChange();
     co_await applyScene(scene, "manuell");
@@ -37,7 +38,7 @@ LiveSession::Task<void> LiveSession::applyScene(Scene scene, std::string reason)
     // A worship block the operator signals by the scene is a pause to the cue planner: it
     // hears nothing of it (partials stop with the translation) and would take the next
     // introduction for one before worship.
-    cueAllowed(speechGateOpen());
+    areas_->cues_->allowed(soundGate().speechOpen());
     if (auto recorder = service_.recorder) co_await recorder->noteScene(scene, pipeline_.lastChunkAudioEnd);
     if (translation_.coordinator)
         translation_.coordinator->setTranslating(scene::translates(scene) && !service_.paused);
@@ -47,8 +48,7 @@ LiveSession::Task<void> LiveSession::applyScene(Scene scene, std::string reason)
 
 LiveSession::Task<void> LiveSession::setSourceLanguage(SourceLanguage language)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::setSourceLanguage, std::move(language));
+    KELVANE_ENTER_STRAND(strand_, setSourceLanguage(std::move(language)));
     auto& service = service_;
     if (!sourceLine(language) && settings().sourceLanguageAuto) {
         saveSettings([](AppSettings& s) { s.sourceLanguageAuto = false; });
@@ -85,8 +85,7 @@ LiveSession::Task<void> LiveSession::setSourceLanguage(SourceLanguage language)
 
 LiveSession::Task<void> LiveSession::setSourceAuto(bool on)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::setSourceAuto, on);
+    KELVANE_ENTER_STRAND(strand_, setSourceAuto(on));
     auto& service = service_;
     if (on) {
         if (!sourceLine(service.source)) {

@@ -10,6 +10,10 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/ClearOnExit.hpp"
 #include "core/util/JSON.hpp"
+#include "engine/cues/SessionCues.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
+#include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
+#include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/seam/SessionHelpers.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
@@ -17,6 +21,7 @@
 #include "engine/session_log/SessionLog.hpp"
 #include "engine/settings/SessionSettings.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
 #include "server/GlossarySuggestions.hpp"
@@ -140,7 +145,7 @@ LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLangua
 {
     assertOnStrand();
     if (!(old.videoSpeaker == settings().videoSpeaker)) videoSpeaker().settingsChanged(old.videoSpeaker);
-    applyLookaheadSettings(old.lookahead);
+    areas_->cues_->applySettings(old.lookahead);
     {
         const auto& cur = settings();
         if (!(cur.voiceBaseTempo == old.voiceBaseTempo)) {
@@ -171,18 +176,18 @@ LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLangua
                                      ", Quellsprache " +
                                      (automatic ? std::string("automatisch") : service_.source.rawValue));
             startPipeline();
-        } else if (inputMonitorRunning()) {
+        } else if (areas_->inputMonitor_->running()) {
             // The meters and listening outside a service follow the new input at once.
-            stopInputMonitor();
-            startInputMonitor();
+            areas_->inputMonitor_->stop();
+            areas_->inputMonitor_->start();
         }
     } else if (settings().sourceLanguage != old.sourceLanguage) {
         co_await setSourceLanguage(source);
     }
     if (settings().speakerDetection != old.speakerDetection) {
-        speakerRuntime().decider.reset();
+        speakerRecognition().runtime().decider.reset();
         note(LogLevel::info, std::string("Sprechererkennung ") + (settings().speakerDetection ? "an" : "aus"));
-        if (settings().speakerDetection && !speakerStore()->enrolled().empty()) loadSpeakerModel();
+        if (settings().speakerDetection && !speakerStore()->enrolled().empty()) speakerRecognition().loadModel();
     }
     if (settings().soundGate != old.soundGate) {
         const bool gate = settings().soundGate;
@@ -205,14 +210,14 @@ LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLangua
     if (settings().fillerFilter != old.fillerFilter)
         note(LogLevel::info, std::string("Füllwörter weglassen ") + (settings().fillerFilter ? "an" : "aus"));
     co_await applySpeedSettings(old);
-    co_await applyPropresenterSettings();
-    if (!(settings().interfaceOutput == old.interfaceOutput)) co_await noteInterfaceChange(old.interfaceOutput);
+    co_await propresenter().applySettings();
+    if (!(settings().interfaceOutput == old.interfaceOutput))
+        co_await areas_->interfaceOutputs_->noteChange(old.interfaceOutput);
 }
 
 LiveSession::Task<void> LiveSession::setHints(std::string text)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::setHints, std::move(text));
+    KELVANE_ENTER_STRAND(strand_, setHints(std::move(text)));
     saveSettings([&](AppSettings& s) { s.hintsForToday = text; });
     if (settings().propresenterPrepareVerses) prepareVerses(BibleReferenceParser::references(text), "der Hinweise");
     if (translation_.coordinator) translation_.coordinator->setHints(updateTranslationContext());

@@ -1,5 +1,5 @@
-// The session's side of the sound gate (SessionSoundGate): its seam, and the one-line
-// forwarders through which the other areas reach the gate.
+// The session's side of the sound gate (SessionSoundGate): its seam, the gate made on first use,
+// and the feed that also commits what the gate awaited.
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
+#include "engine/cues/SessionCues.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
@@ -63,7 +64,7 @@ public:
     }
     void soundHeard(const SoundGateWindow& window) override
     {
-        session_.cueSound(window);
+        session_.areas_->cues_->sound(window);
         commitAwaited();
     }
     // Sentences held for the classifier are decided once it has heard them or fell behind.
@@ -110,15 +111,5 @@ void LiveSession::feedSoundGate(const AudioChunk& chunk)
     soundGate().feed(chunk);
     areas_->soundGateHost_->commitAwaited();
 }
-
-void LiveSession::stopSoundClassifier()
-{
-    assertOnStrand();
-    if (areas_->soundGate_) areas_->soundGate_->stop();
-}
-
-bool LiveSession::speechGateOpen() { return soundGate().speechOpen(); }
-
-std::string LiveSession::soundClass() { return soundGate().soundClass(); }
 
 } // namespace kelvane

@@ -1,5 +1,5 @@
 // The session's side of the live speaker recognition by voice (SessionSpeakerRecognition): its
-// seam, and the one-line forwarders through which the other areas reach it. The voice context
+// seam, and the area made on first use, which the other session files call. The voice context
 // the recognition feeds stays the session's (LiveSessionVoiceContext.cpp).
 
 #include "core/records/SpeakerStatus.hpp"
@@ -7,6 +7,7 @@
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
+#include "engine/sound_gate/SessionSoundGate.hpp"
 #include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 
@@ -18,7 +19,7 @@ public:
 
     bool enrolling() const override { return session_.speakers_.enrolling; }
     std::string speakerMode() const override { return session_.speakers_.mode; }
-    std::string soundClass() override { return session_.soundClass(); }
+    std::string soundClass() override { return session_.soundGate().soundClass(); }
     std::shared_ptr<SpeakerProfileStore> cards() override { return session_.speakerStore(); }
     std::shared_ptr<SpeakerEmbedder> embedder() override { return session_.speakerEmbedder(); }
     std::optional<SpeakerProfile> currentCard() override { return session_.currentSpeakerProfile(); }
@@ -38,38 +39,6 @@ SessionSpeakerRecognition& LiveSession::speakerRecognition()
             std::make_shared<SessionSpeakerRecognition>(*areas_->speakerRecognitionHost_, std::move(post));
     }
     return *areas_->speakerRecognition_;
-}
-
-SpeakerRuntime& LiveSession::speakerRuntime() { return speakerRecognition().runtime(); }
-
-void LiveSession::resetSpeakerState()
-{
-    assertOnStrand();
-    speakerRecognition().reset();
-}
-
-void LiveSession::loadSpeakerModel()
-{
-    assertOnStrand();
-    speakerRecognition().loadModel();
-}
-
-void LiveSession::feedSpeakerAudio(const AudioChunk& chunk)
-{
-    assertOnStrand();
-    speakerRecognition().feed(chunk);
-}
-
-std::optional<SpeakerStatus> LiveSession::speakerStatus()
-{
-    assertOnStrand();
-    return speakerRecognition().status();
-}
-
-void LiveSession::forgetSpeakerCard(const std::string& id)
-{
-    assertOnStrand();
-    speakerRecognition().forget(id);
 }
 
 } // namespace kelvane

@@ -11,9 +11,11 @@
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "core/voice/PronunciationPreview.hpp"
 #include "core/voice/VoiceCloneLedger.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
@@ -107,7 +109,7 @@ std::optional<SpeakerProfile> LiveSession::currentSpeakerProfile()
             return std::nullopt;
         }
         if (!settings().speakerDetection) return std::nullopt;
-        if (const auto& id = speakerRuntime().decider.current()) return speakerStore()->profile(*id);
+        if (const auto& id = speakerRecognition().runtime().decider.current()) return speakerStore()->profile(*id);
         return std::nullopt;
     }
     return speakerStore()->profile(mode);
@@ -127,7 +129,7 @@ std::string LiveSession::speakerStateText(bool quotedName)
             if (person && person->gender == "m") return "Kein Redner erkannt · Bild: männlich";
             return "Noch niemand im Bild erkannt";
         }
-        const auto heard = speakerRuntime().heardGender();
+        const auto heard = speakerRecognition().runtime().heardGender();
         if (heard == "female") return "Kein Redner erkannt · weiblich erkannt";
         if (heard == "male") return "Kein Redner erkannt · männlich erkannt";
         return "Noch niemand erkannt";
@@ -156,7 +158,7 @@ public:
     const std::shared_ptr<SpeakerProfileStore>& cards() override { return session_.speakerStore(); }
     const std::shared_ptr<VoiceCloneLedger>& cloneLedger() override { return session_.cloneLedger(); }
     const std::shared_ptr<SpeakerEmbedder>& embedder() override { return session_.speakerEmbedder(); }
-    SpeakerRuntime& recognition() override { return session_.speakerRuntime(); }
+    SpeakerRuntime& recognition() override { return session_.speakerRecognition().runtime(); }
     std::string& mode() override { return session_.speakers_.mode; }
     bool& enrolling() override { return session_.speakers_.enrolling; }
     bool& cloning() override { return session_.speakers_.cloning; }
@@ -172,9 +174,12 @@ public:
     {
         session_.updateVoiceContext(reason, at);
     }
-    void forgetCard(const std::string& id) override { session_.forgetSpeakerCard(id); }
-    void loadRecognitionModel() override { session_.loadSpeakerModel(); }
-    Task<std::filesystem::path> recordClip(double seconds) override { return session_.recordTestClip(seconds); }
+    void forgetCard(const std::string& id) override { session_.speakerRecognition().forget(id); }
+    void loadRecognitionModel() override { session_.speakerRecognition().loadModel(); }
+    Task<std::filesystem::path> recordClip(double seconds) override
+    {
+        return session_.areas_->inputMonitor_->recordTestClip(seconds);
+    }
     Task<std::optional<std::string>> cloudVoiceKey() override { return session_.elevenLabsKey(); }
     void nameClone(const std::string& voiceID, const std::string& name) override
     {
@@ -191,7 +196,5 @@ void LiveSession::Areas::makeSpeakerCards(LiveSession& session)
                                  session.config_.elevenLabsBaseURL, session.importsGoOn_};
     speakerCards_ = std::make_shared<SessionSpeakers>(*speakerCardsHost_, std::move(setup));
 }
-
-SessionSpeakers& LiveSession::speakerCards() { return *areas_->speakerCards_; }
 
 } // namespace kelvane

@@ -36,11 +36,9 @@
 #include "core/translation/TrainingStore.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "core/voice/LatencyTracker.hpp"
-#include "core/voice/LevelMeter.hpp"
 #include "core/voice/ListenSink.hpp"
 #include "engine/audience/LanguageAudience.hpp"
 #include "engine/diagnostics/SystemStats.hpp"
-#include "engine/recording/TestRecordingBuffer.hpp"
 #include "engine/session/LiveSessionConfig.hpp"
 #include "engine/translation/TranslatorTracker.hpp"
 
@@ -126,9 +124,6 @@ struct LiveSessionState {
         std::int64_t chunksThisRun = 0;
         // Chunks the recognizer fell too far behind to read (the pipe keeps the newest).
         std::int64_t droppedChunks = 0;
-        double inputLevel = 0;
-        // The input level events, at most 30 a second.
-        PeakAccumulator inputPeaks{1.0 / 30};
         double lastLoud = 0;
         bool silenceWarned = false;
         InputTap inputTap;
@@ -257,17 +252,6 @@ struct LiveSessionState {
         std::uint64_t generation = 0;
         std::int64_t ticks = 0;
         bool lastLevelsEmpty = true;
-    };
-
-    // Input monitor outside a service and the test recording (LiveSessionMonitor.cpp).
-    struct MonitorState {
-        AudioSourcePtr source;
-        // Generation of the monitor's reading task; stopping the monitor raises it.
-        std::uint64_t generation = 0;
-        std::set<std::string> holders;
-        bool holdStartedMonitor = false;
-        std::optional<TestRecordingBuffer> testRecording;
-        std::optional<std::filesystem::path> testRecordingURL;
     };
 
     // The resource traffic light (LiveSessionResources.cpp).

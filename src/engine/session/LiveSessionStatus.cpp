@@ -5,10 +5,13 @@
 #include "core/text/Text.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
+#include "engine/cues/SessionCues.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "engine/speech_model/SessionSpeechModel.hpp"
 #include "engine/test_files/SessionTestFiles.hpp"
 #include "engine/voice/VoiceDirector.hpp"
@@ -25,15 +28,13 @@ constexpr double voiceWarningWindow = 60.0;
 
 LiveSession::Task<SessionInfo> LiveSession::status()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::status);
+    KELVANE_ENTER_STRAND(strand_, status());
     co_return statusSnapshot();
 }
 
 LiveSession::Task<LatencyReport> LiveSession::latencyReport()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::latencyReport);
+    KELVANE_ENTER_STRAND(strand_, latencyReport());
     co_return voices_.latency.report();
 }
 
@@ -42,7 +43,7 @@ LanguageStatus LiveSession::languageStatus(const Language& language) const
     const std::string& code = language.code;
     const bool isSource = code == service_.source.rawValue;
     const bool voiceCapable =
-        !isSource && languages_.laneCapable.contains(code) && resourceLevel() != ResourceLevel::red;
+        !isSource && languages_.laneCapable.contains(code) && resources_.level != ResourceLevel::red;
     auto voice = voices_.voiceDescriptions.find(code);
     LanguageStatus row(code, language.nativeName, language.rtl, voiceCapable,
                        service_.live && languages_.textRunning.contains(code), readerCount(code), listenerCount(code),
@@ -93,8 +94,8 @@ SessionInfo LiveSession::statusSnapshot()
     if (!commit_.sentences.empty()) lastSentence = commit_.sentences.back().text;
     const bool recording = service.live && service.recorder && control_.recorderSwitch && scene::records(service.scene);
     SessionInfo info(service.live, service.paused, service.scene, service.source, std::move(rows), listeners, uptime,
-                     std::move(title), translation_.tracker->last(), resourceLevel(), pipeline_.inputLevel,
-                     std::move(lastSentence), recording, cpuPercent(), memoryMB(), freeMemoryMB());
+                     std::move(title), translation_.tracker->last(), resources_.level, areas_->inputMonitor_->level(),
+                     std::move(lastSentence), recording, resources_.cpu, resources_.memoryMB, resources_.freeMemoryMB);
     info.hints = s.hintsForToday;
     if (pipeline_.audioInputDescription.empty()) pipeline_.audioInputDescription = describeInput();
     info.audioInputName = pipeline_.audioInputDescription;
@@ -104,14 +105,14 @@ SessionInfo LiveSession::statusSnapshot()
     if (service.live && s.soundGate && service.visitorScene != service.scene) info.visitorScene = service.visitorScene;
     info.sourceAuto = s.sourceLanguageAuto && !service.sourceLocked;
     info.propresenter = propresenter().status();
-    info.lookahead = lookaheadStatus();
+    info.lookahead = areas_->cues_->status();
     if (voices_.voiceWarning && now() - voices_.voiceWarning->at < voiceWarningWindow)
         info.voiceWarning = voices_.voiceWarning->text;
     info.audioTransport = s.audioTransport;
     info.listen = listenStatus();
     info.lanes = laneStatuses();
     info.guestNet = guestNetwork_->status();
-    info.interfaceOutput = interfaceOutputs().status();
+    info.interfaceOutput = areas_->interfaceOutputs_->status();
     info.recognizer = pipeline_.recognizer;
     info.modelDownload = areas_->speechModel_->download();
     if (!s.whisperModel.empty()) info.speechModel = s.whisperModel;
@@ -122,7 +123,7 @@ SessionInfo LiveSession::statusSnapshot()
         info.elevenCredits = creditMeter()->snapshot(now());
         info.voice = voiceDirectorStatus();
     }
-    info.speaker = speakerStatus();
+    info.speaker = speakerRecognition().status();
     info.voiceUsage = voiceStore()->summary(now());
     if (control_.onlineTunnel) {
         const auto tunnel = control_.onlineTunnel->snapshot();

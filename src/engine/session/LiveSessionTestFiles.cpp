@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/cues/CueCoordinator.hpp"
+#include "engine/cues/SessionCues.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
@@ -37,7 +38,7 @@ public:
     Task<void> restartPipeline(double from) override { return session_.restartPipeline(from); }
     void cuesSeek(bool back) override
     {
-        if (const auto& cues = session_.cueCoordinator()) cues->seek(back);
+        if (const auto& cues = session_.areas_->cues_->coordinator()) cues->seek(back);
     }
 };
 

@@ -163,7 +163,7 @@ LiveSession::Task<void> LiveSession::TranslationRuns::handleCoordinatorEvent(Liv
     if (sentence) {
         sentence->translations[language] = text;
         sentence->timestamps.translated.try_emplace(language, session.now());
-        session.recordLatency(*sentence);
+        session.voices_.latency.record(*sentence);
         updated = *sentence;
         // The test translator's marked source text is no translation: the recording keeps no
         // subtitles of it for that language.

@@ -1,6 +1,6 @@
 // The session's side of the speaker recognition from the picture (SessionVideoSpeaker.hpp, the
-// session's VideoSpeakerController): the area's host, the area made with the session, and the
-// other areas' calls, each led on to the area in one line.
+// session's VideoSpeakerController): the area's host and the area made with the session, which
+// the other session files call.
 
 #include <algorithm>
 
@@ -10,6 +10,7 @@
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
 #include "engine/voice/VoiceDirector.hpp"
@@ -36,7 +37,7 @@ public:
         session_.updateVoiceContext(reason, at);
     }
 
-    std::optional<std::string> heardGender() override { return session_.speakerRuntime().heardGender(); }
+    std::optional<std::string> heardGender() override { return session_.speakerRecognition().runtime().heardGender(); }
 
     Handover handOverSentences(double handover, double tolerance) override
     {
@@ -49,7 +50,7 @@ public:
             }
         auto director = session_.voices_.director;
         if (director) {
-            const auto& timeline = session_.speakerRuntime().voiceTimeline;
+            const auto& timeline = session_.speakerRecognition().runtime().voiceTimeline;
             for (const auto& sentence : sentences) {
                 if (!sentence.end || handover > *sentence.end + tolerance) continue;
                 if (auto stamp = timeline.stampFor(*sentence.end)) director->stamp(sentence.seq, std::move(*stamp));
@@ -101,9 +102,4 @@ void LiveSession::Areas::makeVideoSpeaker(LiveSession& session)
 
 SessionVideoSpeaker& LiveSession::videoSpeaker() { return *areas_->videoSpeaker_; }
 
-VideoSpeakerStatus LiveSession::videoSpeakerStatus() { return videoSpeaker().status(); }
-void LiveSession::shutdownVideoSpeaker()
-{
-    if (areas_->videoSpeaker_) areas_->videoSpeaker_->shutdown();
-}
 } // namespace kelvane

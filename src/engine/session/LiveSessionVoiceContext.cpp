@@ -7,7 +7,10 @@
 
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/speakers/VideoPerson.hpp"
+#include "engine/cues/SessionCues.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
 #include "engine/voice/VoiceDirector.hpp"
@@ -32,7 +35,8 @@ kelvane::VoiceState LiveSession::currentVoiceState()
         const auto& person = videoSpeaker().person();
         return person && person->gender == "w" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
     }
-    return speakerRuntime().heardGender() == "female" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
+    return speakerRecognition().runtime().heardGender() == "female" ? kelvane::VoiceState::female
+                                                                    : kelvane::VoiceState::male;
 }
 
 void LiveSession::updateVoiceContext(const std::string& reason, std::optional<double> at)
@@ -40,7 +44,7 @@ void LiveSession::updateVoiceContext(const std::string& reason, std::optional<do
     assertOnStrand();
     auto director = voices_.director;
     if (!director) return;
-    auto& r = speakerRuntime();
+    auto& r = speakerRecognition().runtime();
     const auto card = currentSpeakerProfile();
     const std::string& mode = speakers_.mode;
     VoiceDirector::Context context;
@@ -76,7 +80,7 @@ void LiveSession::updateVoiceContext(const std::string& reason, std::optional<do
         note(LogLevel::info, "Stimme: " + speakerStateText(true) + " (" + reason + ")");
     // A speaker the recognition names may get a name cue.
     if (mode == "auto" && !context.speakerName.empty() && (!previous || previous->speakerName != context.speakerName))
-        cueVoice(context.speakerName);
+        areas_->cues_->voice(context.speakerName);
 
     // The voice named for each language follows the new speaker and the cost limit.
     std::weak_ptr<LiveSession> weak = weak_from_this();
@@ -92,13 +96,14 @@ void LiveSession::stampSpeaker(std::int64_t seq, std::optional<double> at)
     assertOnStrand();
     auto director = voices_.director;
     if (!director || !at) return;
-    if (auto stamp = speakerRuntime().voiceTimeline.stampFor(*at)) director->stamp(seq, std::move(*stamp));
+    if (auto stamp = speakerRecognition().runtime().voiceTimeline.stampFor(*at))
+        director->stamp(seq, std::move(*stamp));
 }
 
 void LiveSession::clearVoiceTimeline()
 {
     assertOnStrand();
-    auto& r = speakerRuntime();
+    auto& r = speakerRecognition().runtime();
     r.voiceTimeline.clear();
     // The voice of this moment holds from the beginning of the new clock.
     if (r.lastContext)

@@ -2,7 +2,7 @@
 
 // Whether the calling coroutine itself runs on `strand`: only then does it come back there
 // after waiting on other threads or on the network. A caller merely inside the strand's turn
-// (its own executor elsewhere) must go through the session's enter() like any other.
+// (its own executor elsewhere) must enter the strand like any other (KELVANE_ENTER_STRAND).
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>

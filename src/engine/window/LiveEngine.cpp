@@ -21,6 +21,8 @@
 #include "core/util/JSON.hpp"
 #include "engine/accounts/AccountServices.hpp"
 #include "engine/accounts/ControlSettingsFile.hpp"
+#include "engine/input_monitor/SessionInputMonitor.hpp"
+#include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "platform/audio/DeviceInput.hpp"
 #include "platform/ndi/NDIInput.hpp"
 #include "server/LiveServer.hpp"
@@ -384,7 +386,7 @@ LiveEngine::Task<std::vector<OutputDeviceInfo>> LiveEngine::AudioRole::outputDev
 
 LiveEngine::Task<std::vector<OutputDeviceInfo>> LiveEngine::readOutputDevices()
 {
-    co_return session_->interfaceDevices();
+    co_return session_->interfaceOutputs().devices();
 }
 
 LiveEngine::Task<AppMCPState> LiveEngine::CouplingRole::mcpState()
@@ -491,37 +493,20 @@ LiveEngine::Task<void> LiveEngine::resetAdminPasswordHere()
     co_return;
 }
 
+// The input monitor enters the session's strand itself.
 LiveEngine::Task<void> LiveEngine::AudioRole::startInputMonitor()
 {
-    KELVANE_ENTER_STRAND(core_.strand(), core_.inputMonitorHere(true));
-    co_await core_.inputMonitorHere(true);
+    co_await core_.session_->inputMonitor().setRunning(true);
 }
 
 LiveEngine::Task<void> LiveEngine::AudioRole::stopInputMonitor()
 {
-    KELVANE_ENTER_STRAND(core_.strand(), core_.inputMonitorHere(false));
-    co_await core_.inputMonitorHere(false);
-}
-
-LiveEngine::Task<void> LiveEngine::inputMonitorHere(bool on)
-{
-    if (on)
-        session_->startInputMonitor();
-    else
-        session_->stopInputMonitor();
-    co_return;
+    co_await core_.session_->inputMonitor().setRunning(false);
 }
 
 LiveEngine::Task<void> LiveEngine::AudioRole::setInputMeterVisible(bool visible)
 {
-    KELVANE_ENTER_STRAND(core_.strand(), core_.meterHoldHere(visible));
-    co_await core_.meterHoldHere(visible);
-}
-
-LiveEngine::Task<void> LiveEngine::meterHoldHere(bool on)
-{
-    session_->setInputMeterHold(meterHolder, on, true);
-    co_return;
+    co_await core_.session_->inputMonitor().setHold(meterHolder, visible);
 }
 
 LiveEngine::Task<ListenStatus> LiveEngine::AudioRole::setListening(std::optional<bool> on, std::optional<double> volume)
@@ -722,7 +707,7 @@ LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::AudioRole::sa
 
 LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::interfaceOutputHere(InterfaceOutputSettings settings)
 {
-    co_return co_await session_->saveInterfaceOutput(std::move(settings));
+    co_return co_await session_->interfaceOutputs().save(std::move(settings));
 }
 
 LiveEngine::Task<std::optional<std::string>> LiveEngine::SpeechModelRole::installSpeechModel(std::string name)

@@ -357,12 +357,13 @@ private:
     Task<std::optional<std::int64_t>> reloadVisitorsHere();
     Task<AppMCPState> readMCPState();
     Task<void> resetAdminPasswordHere();
-    Task<void> inputMonitorHere(bool on);
-    Task<void> meterHoldHere(bool on);
     Task<ListenStatus> listenHere(std::optional<bool> on, std::optional<double> volume,
                                   std::optional<std::string> source);
     Task<void> noteHere(LogLevel level, std::string message);
     Task<std::optional<InterfaceOutputStatus>> interfaceOutputHere(InterfaceOutputSettings settings);
+    // The enrolment sample recording's status, start or stop.
+    enum class SampleStep { status, start, stop };
+    Task<AppSampleRecording> sampleRecordingHere(SampleStep step);
     // A session operation as an answer: its bytes, or the failure as text.
     Task<AppAnswer> answer(std::function<Task<std::string>()> op);
     // The same inside the history's area "sprecher", titled `was` (none: the area describes it).

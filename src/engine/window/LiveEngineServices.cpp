@@ -11,6 +11,7 @@
 #include "core/control/VideoSpeakerController.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
+#include "engine/video_speaker/SessionVideoSpeaker.hpp"
 #include "engine/window/LiveEngine.hpp"
 #include "platform/ndi/NDIInput.hpp"
 #include "server/LiveServer.hpp"
@@ -83,7 +84,8 @@ LiveEngine::Task<std::optional<AppVideoSpeaker>> LiveEngine::VideoSpeakerRole::v
 
 LiveEngine::Task<AppVideoSpeaker> LiveEngine::readVideoSpeaker()
 {
-    co_return AppVideoSpeaker{session_->settings().videoSpeaker, session_->videoSpeakerStatus(), engineNDIAvailable()};
+    co_return AppVideoSpeaker{session_->settings().videoSpeaker, session_->videoSpeaker().status(),
+                              engineNDIAvailable()};
 }
 
 std::optional<std::string> LiveEngine::videoSpeakerDocument(std::optional<bool> enabled,

@@ -9,6 +9,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/PronunciationPreview.hpp"
+#include "engine/sample_recording/SessionSampleRecording.hpp"
 #include "engine/window/LiveEngine.hpp"
 
 namespace kelvane {
@@ -183,17 +184,31 @@ LiveEngine::Task<std::optional<LiveEngine::Path>> LiveEngine::SpeakerRole::speak
 
 LiveEngine::Task<AppSampleRecording> LiveEngine::SpeakerRole::sampleRecording()
 {
-    co_return co_await core_.session_->sampleRecording();
+    KELVANE_ENTER_STRAND(core_.strand(), core_.sampleRecordingHere(SampleStep::status));
+    co_return co_await core_.sampleRecordingHere(SampleStep::status);
 }
 
 LiveEngine::Task<AppSampleRecording> LiveEngine::SpeakerRole::startSampleRecording()
 {
-    co_return co_await core_.session_->startSampleRecording();
+    KELVANE_ENTER_STRAND(core_.strand(), core_.sampleRecordingHere(SampleStep::start));
+    co_return co_await core_.sampleRecordingHere(SampleStep::start);
 }
 
 LiveEngine::Task<AppSampleRecording> LiveEngine::SpeakerRole::stopSampleRecording()
 {
-    co_return co_await core_.session_->stopSampleRecording();
+    KELVANE_ENTER_STRAND(core_.strand(), core_.sampleRecordingHere(SampleStep::stop));
+    co_return co_await core_.sampleRecordingHere(SampleStep::stop);
+}
+
+LiveEngine::Task<AppSampleRecording> LiveEngine::sampleRecordingHere(SampleStep step)
+{
+    auto& recording = session_->sampleRecorder();
+    switch (step) {
+    case SampleStep::start: co_return recording.start();
+    case SampleStep::stop: co_return co_await recording.stop();
+    case SampleStep::status: break;
+    }
+    co_return recording.status();
 }
 
 } // namespace kelvane

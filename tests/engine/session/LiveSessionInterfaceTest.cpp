@@ -78,7 +78,7 @@ TEST(LiveSessionInterface, ACarriedLanguageIsHeldAndGetsItsLaneOnce)
     EXPECT_TRUE(s.logged("Ausgang Interface an: Sprache en, Focusrite, Kanal 1/2 (Stereo), weitere: original 3/4"));
     EXPECT_TRUE(s.probe().languages().lanes.contains("en"));
     EXPECT_EQ(s.probe().interfaceRuntime().heldCodes, (std::set<std::string>{"en"}));
-    EXPECT_TRUE(s.probe().inputMeterHolders().contains("original"));
+    EXPECT_TRUE(s.probe().inputMonitor().holders().contains("original"));
     EXPECT_TRUE(s.probe().interfaceCarries("en"));
     EXPECT_FALSE(s.probe().interfaceCarries("original"));
     EXPECT_TRUE(s.probe().isLanguageWanted("en"));
@@ -134,14 +134,14 @@ TEST(LiveSessionInterface, TheEndOfTheServiceDropsTheHoldsWithoutReleaseAndWaits
     EXPECT_FALSE(s.logged("Audio en: Reinhören beendet, kein Hörer, Stimme gestoppt"));
     // Outside the service the sermon line plays from the input monitor; the main line's
     // language is not voiced.
-    EXPECT_TRUE(s.probe().inputMonitorRunning());
+    EXPECT_TRUE(s.probe().inputMonitor().running());
     EXPECT_EQ(s.status().state, State::paused);
     EXPECT_EQ(s.status().stateText, "Sprache pausiert: Pause");
     EXPECT_FALSE(s.sink(0)->isRunning());
     EXPECT_TRUE(s.sink(1)->isRunning());
     s.change(R"({"extras":[]})");
     EXPECT_EQ(s.status().stateText, "wartet auf Sitzung");
-    EXPECT_FALSE(s.probe().inputMeterHolders().contains("original"));
+    EXPECT_FALSE(s.probe().inputMonitor().holders().contains("original"));
 }
 
 TEST(LiveSessionInterface, TheStateTextSaysWhyTheMainLanguageIsNotHeard)
@@ -375,7 +375,7 @@ TEST(LiveSessionInterface, TheSermonLinePlaysTheInputOutsideAService)
     IfService s;
     s.begin(false);
     s.change(R"({"enabled":true,"deviceUID":"usb-1","language":"original"})");
-    ASSERT_TRUE(s.probe().inputMonitorRunning());
+    ASSERT_TRUE(s.probe().inputMonitor().running());
     ASSERT_EQ(s.sinks.count(), 1u);
     EXPECT_TRUE(s.sink(0)->isRunning());
     EXPECT_EQ(s.status().stateText, "läuft");

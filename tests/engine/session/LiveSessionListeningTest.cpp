@@ -79,7 +79,7 @@ TEST(LiveSessionListening, VolumeSourceAndSwitching)
     EXPECT_EQ(on.output, "Kopfhörer");
     EXPECT_EQ(p.sink->volume(), 0.6);
     EXPECT_EQ(p.source->starts, 1);
-    EXPECT_TRUE(p.probe().inputMonitorRunning());
+    EXPECT_TRUE(p.probe().inputMonitor().running());
     EXPECT_TRUE(p.logged("Reinhören an: Testquelle → Kopfhörer"));
     p.source->push(AudioChunk{std::vector<std::int16_t>(160, 8000), 16000, 0});
     ASSERT_TRUE(p.runUntil([&] { return !p.sink->pushed.empty(); }));
@@ -89,7 +89,7 @@ TEST(LiveSessionListening, VolumeSourceAndSwitching)
     auto off = p.listen(false);
     EXPECT_FALSE(off.on);
     EXPECT_EQ(off.output, "");
-    EXPECT_FALSE(p.probe().inputMonitorRunning());
+    EXPECT_FALSE(p.probe().inputMonitor().running());
     EXPECT_EQ(p.source->stops, 1);
     EXPECT_TRUE(p.logged("Reinhören aus"));
 
@@ -256,38 +256,38 @@ TEST(LiveSessionMonitor, HoldsKeepTheMonitorUntilTheLastGoes)
 {
     Periphery p;
     p.make();
-    p.onSession([&] { p.probe().setInputMeterHold("mac", true, true); });
-    EXPECT_TRUE(p.probe().inputMonitorRunning());
+    p.onSession([&] { p.probe().inputMonitor().hold("mac", true); });
+    EXPECT_TRUE(p.probe().inputMonitor().running());
     p.await([&] { return p.session->roles().get<AudienceController>()->setAdminInputMeter("seite1", true); });
     p.onSession([&] {
-        p.probe().startInputMonitor();
-        p.probe().startInputMonitor();
+        p.probe().inputMonitor().start();
+        p.probe().inputMonitor().start();
     });
     EXPECT_EQ(p.source->starts, 1);
     p.source->push(AudioChunk{std::vector<std::int16_t>(160, 16000), 16000, 0});
-    ASSERT_TRUE(p.runUntil([&] { return p.probe().pipeline().inputLevel > 0; }));
+    ASSERT_TRUE(p.runUntil([&] { return p.probe().inputMonitor().level() > 0; }));
     EXPECT_FALSE(p.all<PipelineEvent::InputLevel>().empty());
 
-    p.onSession([&] { p.probe().setInputMeterHold("mac", false, true); });
-    EXPECT_TRUE(p.probe().inputMonitorRunning());
+    p.onSession([&] { p.probe().inputMonitor().hold("mac", false); });
+    EXPECT_TRUE(p.probe().inputMonitor().running());
     p.await([&] { return p.session->roles().get<AudienceController>()->setAdminInputMeter("seite1", false); });
-    EXPECT_FALSE(p.probe().inputMonitorRunning());
+    EXPECT_FALSE(p.probe().inputMonitor().running());
     EXPECT_EQ(p.all<PipelineEvent::InputLevel>().back().value, 0);
 
     // A hold's monitor stays for listening when the last hold goes while the input is heard.
-    p.onSession([&] { p.probe().setInputMeterHold("mac", true, true); });
+    p.onSession([&] { p.probe().inputMonitor().hold("mac", true); });
     p.listen(true);
-    p.onSession([&] { p.probe().setInputMeterHold("mac", false, true); });
-    EXPECT_TRUE(p.probe().inputMonitorRunning());
+    p.onSession([&] { p.probe().inputMonitor().hold("mac", false); });
+    EXPECT_TRUE(p.probe().inputMonitor().running());
     p.listen(false);
-    EXPECT_FALSE(p.probe().inputMonitorRunning());
+    EXPECT_FALSE(p.probe().inputMonitor().running());
 
     // A service takes over the input; afterwards the holders get their monitor back.
-    p.onSession([&] { p.probe().setInputMeterHold("original", true, true); });
+    p.onSession([&] { p.probe().inputMonitor().hold("original", true); });
     p.goLive();
-    EXPECT_FALSE(p.probe().inputMonitorRunning());
+    EXPECT_FALSE(p.probe().inputMonitor().running());
     p.await([&] { return p.session->stop(); });
-    EXPECT_TRUE(p.probe().inputMonitorRunning());
+    EXPECT_TRUE(p.probe().inputMonitor().running());
 }
 
 TEST(LiveSessionMonitor, TestRecordingFromAReplayWritesTheAskedLength)
@@ -308,7 +308,7 @@ TEST(LiveSessionMonitor, TestRecordingFromAReplayWritesTheAskedLength)
             },
             asio::detached);
     });
-    ASSERT_TRUE(rig.runUntil([&] { return rig.probe().monitor().testRecording.has_value(); }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.probe().inputMonitor().testRecording().has_value(); }));
     std::optional<std::string> second;
     rig.await([&]() -> asio::awaitable<void> {
         try {
@@ -323,7 +323,7 @@ TEST(LiveSessionMonitor, TestRecordingFromAReplayWritesTheAskedLength)
     EXPECT_EQ(fs::file_size(*url), 44u + 2u * 24000u);
     EXPECT_TRUE(rig.logged("Testaufnahme: 1 s von Replay: eingang.wav"));
     EXPECT_TRUE(rig.logged("Testaufnahme fertig: 1.5 s"));
-    EXPECT_FALSE(rig.probe().monitor().testRecording);
+    EXPECT_FALSE(rig.probe().inputMonitor().testRecording());
     std::optional<fs::path> last;
     rig.await([&]() -> asio::awaitable<void> {
         last = co_await rig.session->roles().get<AudioController>()->audioTestRecordingURL();
@@ -364,7 +364,7 @@ TEST(LiveSessionMonitor, TestRecordingRefusesBadLengthsAndASilentInput)
         }
     });
     EXPECT_EQ(error, "Eingang lieferte kein Audio");
-    EXPECT_FALSE(p.probe().monitor().testRecording);
+    EXPECT_FALSE(p.probe().inputMonitor().testRecording());
     EXPECT_EQ(p.source->stops, p.source->starts);
 }
 
@@ -382,7 +382,7 @@ TEST(LiveSessionMonitor, DuringAServiceThePipelineFeedsTheTestRecording)
             },
             asio::detached);
     });
-    ASSERT_TRUE(p.runUntil([&] { return p.probe().monitor().testRecording.has_value(); }));
+    ASSERT_TRUE(p.runUntil([&] { return p.probe().inputMonitor().testRecording().has_value(); }));
     const int starts = p.source->starts;
     for (int i = 0; i < 4; ++i) p.source->push(AudioChunk{std::vector<std::int16_t>(1600, 1200), 16000, 0.1 * i});
     ASSERT_TRUE(p.runUntil([&] { return url.has_value(); }, 5s));

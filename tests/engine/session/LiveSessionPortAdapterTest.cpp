@@ -55,7 +55,7 @@ TEST(LiveSessionPortAdapter, LanguagesGlossaryTapAndHold)
         co_await adapter->setInputMeterHold("plattform", true, false);
     });
     rig.onSession([&] {
-        EXPECT_TRUE(rig.probe().inputMeterHolders().contains("plattform"));
+        EXPECT_TRUE(rig.probe().inputMonitor().holders().contains("plattform"));
         EXPECT_TRUE(static_cast<bool>(rig.probe().pipeline().inputTap));
     });
     // The hold runs the input monitor, whose chunks reach the tap.
@@ -69,7 +69,7 @@ TEST(LiveSessionPortAdapter, LanguagesGlossaryTapAndHold)
     });
     EXPECT_FALSE(live);
     rig.onSession([&] {
-        EXPECT_FALSE(rig.probe().inputMeterHolders().contains("plattform"));
+        EXPECT_FALSE(rig.probe().inputMonitor().holders().contains("plattform"));
         EXPECT_FALSE(static_cast<bool>(rig.probe().pipeline().inputTap));
     });
 }

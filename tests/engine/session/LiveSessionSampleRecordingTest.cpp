@@ -91,7 +91,7 @@ TEST(LiveSessionSampleRecording, TheFileHoldsTheReplayedInput)
     EXPECT_TRUE(started.running);
     EXPECT_EQ(started.number, 1u);
     EXPECT_EQ(started.input, "Replay: eingang.wav");
-    EXPECT_TRUE(rig.probe().inputMonitorRunning()) << "outside a service the recording opens the input";
+    EXPECT_TRUE(rig.probe().inputMonitor().running()) << "outside a service the recording opens the input";
     ASSERT_TRUE(rig.runUntil([&] { return rig.recording().seconds >= 8; }));
     EXPECT_TRUE(rig.recording().running) << "the end of the input does not end the recording";
 
@@ -102,7 +102,7 @@ TEST(LiveSessionSampleRecording, TheFileHoldsTheReplayedInput)
     EXPECT_EQ(stopped.number, 1u);
     EXPECT_DOUBLE_EQ(stopped.seconds, 8);
     EXPECT_EQ(stopped.file->parent_path(), rig.dir / "Sample-Aufnahmen");
-    EXPECT_FALSE(rig.probe().inputMonitorRunning()) << "the input closes with the recording";
+    EXPECT_FALSE(rig.probe().inputMonitor().running()) << "the input closes with the recording";
     const auto recorded = WAVDecoder::decodePCM16(*readFile(*stopped.file));
     EXPECT_EQ(recorded.sampleRate, 16000);
     ASSERT_EQ(recorded.samples.size(), rig.input.size());
@@ -135,7 +135,7 @@ TEST(LiveSessionSampleRecording, TheBoundEndsTheRecordingByItself)
     EXPECT_DOUBLE_EQ(ended.seconds, 180);
     EXPECT_EQ(fs::file_size(*ended.file), WAVEncoder::headerBytes + 2u * 180u * 16000u);
     EXPECT_TRUE(rig.logged("Sample-Aufnahme: Höchstlänge erreicht"));
-    EXPECT_FALSE(rig.probe().inputMonitorRunning());
+    EXPECT_FALSE(rig.probe().inputMonitor().running());
     // The operator's stop comes after the bound: it only reports.
     EXPECT_EQ(rig.stopRecording(), ended);
     EXPECT_EQ(rig.files().size(), 1u);
@@ -162,7 +162,7 @@ TEST(LiveSessionSampleRecording, WithoutAnInputTheStartIsRefusedInGerman)
         EXPECT_EQ(refused.error, c.text);
         EXPECT_FALSE(refused.running);
         EXPECT_EQ(refused.number, 0u);
-        EXPECT_FALSE(rig.probe().inputMonitorRunning());
+        EXPECT_FALSE(rig.probe().inputMonitor().running());
         // Nothing to stop: a plain answer.
         const auto stopped = rig.stopRecording();
         EXPECT_FALSE(stopped.running);

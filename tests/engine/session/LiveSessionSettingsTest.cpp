@@ -269,19 +269,19 @@ TEST(LiveSessionSettings, AnInputChangeOutsideAServiceReopensARunningMonitor)
     update(s, R"({"audio": {"channel": 1}})");
     EXPECT_EQ(s.source->starts, 0);
 
-    s.onSession([&] { s.probe().startInputMonitor(); });
+    s.onSession([&] { s.probe().inputMonitor().start(); });
     ASSERT_EQ(s.source->starts, 1);
     update(s, R"({"translator": {"fillerFilter": false}})");
     EXPECT_EQ(s.source->starts, 1) << "no input setting changed";
     update(s, R"({"audio": {"channel": 0}})");
     EXPECT_EQ(s.source->stops, 1);
     EXPECT_EQ(s.source->starts, 2);
-    EXPECT_TRUE(s.probe().inputMonitorRunning());
+    EXPECT_TRUE(s.probe().inputMonitor().running());
     EXPECT_EQ(count(s.logMessages(), "Pipeline neu gestartet"), 0);
 
     // The reopened input feeds the meter.
     s.source->push(AudioChunk{std::vector<std::int16_t>(160, 16000), 16000, 0});
-    EXPECT_TRUE(s.runUntil([&] { return s.probe().pipeline().inputLevel > 0; }));
+    EXPECT_TRUE(s.runUntil([&] { return s.probe().inputMonitor().level() > 0; }));
 }
 
 TEST(LiveSessionSettings, TheRolesAreTheAreaAndEnterTheStrandFromAnyExecutor)

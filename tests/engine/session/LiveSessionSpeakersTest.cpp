@@ -15,6 +15,7 @@
 #include "core/voice/VoiceCloneLedger.hpp"
 #include "engine/AreaRole.hpp"
 #include "engine/SessionRig.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/voice/VoiceDirector.hpp"
@@ -742,7 +743,7 @@ TEST(LiveSessionSpeakers, ALiveEnrolmentRecordsTheServicesInputAndWarnsOfALookAl
     const auto second = s.card("Gast am Pult");
     reply.reset();
     s.startLive(second, 5, reply);
-    ASSERT_TRUE(s.runUntil([&] { return s.probe().monitor().testRecording.has_value(); }));
+    ASSERT_TRUE(s.runUntil([&] { return s.probe().inputMonitor().testRecording().has_value(); }));
     s.speak(16);
     ASSERT_TRUE(s.runUntil([&] { return reply.has_value(); }, std::chrono::seconds(30)));
     ASSERT_NE(reply->front(), '!') << *reply;
@@ -791,7 +792,7 @@ TEST(LiveSessionSpeakers, ALiveEnrolmentOutsideAServiceHearsAtMostTwoMinutes)
     const auto id = s.card("Gast");
     std::optional<std::string> reply;
     s.startLive(id, 300, reply);
-    ASSERT_TRUE(s.runUntil([&] { return s.probe().monitor().testRecording.has_value(); }));
+    ASSERT_TRUE(s.runUntil([&] { return s.probe().inputMonitor().testRecording().has_value(); }));
     EXPECT_TRUE(s.logged("Testaufnahme: 120 s von Testquelle"));
     s.speak(125);
     ASSERT_TRUE(s.runUntil([&] { return reply.has_value(); }, std::chrono::seconds(60)));
@@ -816,7 +817,7 @@ TEST(LiveSessionSpeakers, ALiveEnrolmentOutsideAServiceHearsAtMostTwoMinutes)
             },
             boost::asio::detached);
     });
-    ASSERT_TRUE(s.runUntil([&] { return s.probe().monitor().testRecording.has_value(); }));
+    ASSERT_TRUE(s.runUntil([&] { return s.probe().inputMonitor().testRecording().has_value(); }));
     EXPECT_EQ(s.refusedNow([&] { return s.session->roles().get<SpeakerController>()->enrollSpeakerLive(other, 30); }),
               "Testaufnahme läuft schon");
     EXPECT_FALSE(s.probe().speakerState().enrolling);

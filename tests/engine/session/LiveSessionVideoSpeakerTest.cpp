@@ -14,6 +14,7 @@
 #include "core/speakers/FakeVideoSpeaker.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
 #include "engine/voice/VoiceDirector.hpp"
