@@ -326,13 +326,12 @@ void PartialSegmenter::sentenceCuts(bool forced, Cuts& out)
         std::size_t words =
             static_cast<std::size_t>(std::lower_bound(ends.begin(), ends.end(), *position) - ends.begin());
         words = std::min(words + 1, count);
-        // A partial that ends on a number's point waits for the word after it, however long it
-        // stands: only that word tells an ordinal ("am 2. Feiertag") from a sentence's end
-        // ("Psalm 23."), and Whisper writes the point before it hears the noun. The next
-        // partial, the final or the pause decides.
-        if (!forced && words == count && volatile_.size() > volatileStart() &&
-            (changedRecently() || isNumberWithPoint(pendingAt(count - 1).text)))
-            return;
+        // A number's point in a partial is no end to cut at: only the word after it tells an
+        // ordinal ("am 2. Feiertag") from a sentence's end ("Psalm 23."), and Whisper writes the
+        // point before it hears that word, or mishears it ("am 2. Feiertam"). The final, which
+        // Whisper decodes with the rest of the speech, decides, or the pause.
+        if (!forced && words > carry_.size() && isNumberWithPoint(pendingAt(words - 1).text)) return;
+        if (!forced && words == count && volatile_.size() > volatileStart() && changedRecently()) return;
         take(words, out);
     }
 }

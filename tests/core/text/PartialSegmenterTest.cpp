@@ -110,9 +110,9 @@ TEST(PartialSegmenterTest, TrailingSentenceEndWaitsUntilStable)
     EXPECT_EQ(t.pendingText(), "Gott");
 }
 
-// Whisper writes "am 2." before it hears "Feiertag": however long that partial stands, the
-// word after the point tells an ordinal from a sentence's end.
-TEST(PartialSegmenterTest, APartialEndingOnANumbersPointWaitsForTheWordAfterIt)
+// Whisper writes "am 2." before it hears "Feiertag", and may mishear the noun: however long a
+// partial stands, a number's point in it is no end to cut at; the final's text decides.
+TEST(PartialSegmenterTest, ANumbersPointInAPartialWaitsForTheFinal)
 {
     auto s = liveSegmenter();
     EXPECT_TRUE(s.addPartial("Am 1. Weihnachtstag predigt sie, und am 2.", 0).empty());
@@ -121,6 +121,12 @@ TEST(PartialSegmenterTest, APartialEndingOnANumbersPointWaitsForTheWordAfterIt)
     EXPECT_TRUE(s.addPartial("Am 1. Weihnachtstag predigt sie, und am 2. Feiertag feiern wir.", 1.3).empty());
     EXPECT_EQ(texts(s.tick(1.8)),
               std::vector<std::string>{"Am 1. Weihnachtstag predigt sie, und am 2. Feiertag feiern wir."});
+
+    auto misheard = liveSegmenter();
+    EXPECT_TRUE(misheard.addPartial("Und am 2. Feiertam feiern wir", 0).empty());
+    EXPECT_TRUE(misheard.tick(0.5).empty());
+    EXPECT_EQ(texts(misheard.addFinal("Und am 2. Feiertag feiern wir gemeinsam.", 0, 1.0)),
+              std::vector<std::string>{"Und am 2. Feiertag feiern wir gemeinsam."});
 
     // A number that ended the sentence goes with the final, or after the long pause.
     auto t = liveSegmenter();
