@@ -420,7 +420,9 @@ void countLoops(benchmark::State& state, const std::vector<std::string>& finals,
 
 // Each reference word's place in the finals: the word of the hypothesis the edit distance's
 // alignment pairs it with (a match or a substitution), and that word's final; -1 for a word
-// deleted.
+// deleted. Where Whisper wrote two or three spoken words as one ("um halb acht" as
+// "umhaltacht"), all of them pair with that word: as a substitution and deletions, the
+// sentence's last word would pair with whatever word came next, a word of the next line.
 struct Aligned {
     std::vector<int> finalOf;
     std::vector<bool> matched;
@@ -428,26 +430,73 @@ struct Aligned {
     std::vector<int> wordOf;
 };
 
+// Letters two words differ by (bytes: the normalised words are lower case).
+std::size_t letterDistance(const std::string& a, const std::string& b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({up + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// Whether `written` is the spoken words `spoken` run together, but for a letter in four.
+bool joinedWord(const std::vector<std::string>& spoken, const std::string& written)
+{
+    std::string together;
+    for (const auto& word : spoken) together += word;
+    return 4 * letterDistance(together, written) <= written.size();
+}
+
 Aligned align(const std::vector<std::string>& reference, const std::vector<std::pair<std::string, int>>& hypothesis)
 {
+    // Costs in halves: a substitution, deletion or insertion 2; k spoken words written as one
+    // 2k - 1, one less than the substitution and k - 1 deletions it would otherwise be.
+    constexpr std::size_t longestJoin = 3;
     const std::size_t n = reference.size(), m = hypothesis.size();
     std::vector<std::vector<int>> cost(n + 1, std::vector<int>(m + 1, 0));
-    for (std::size_t i = 0; i <= n; ++i) cost[i][0] = int(i);
-    for (std::size_t j = 0; j <= m; ++j) cost[0][j] = int(j);
+    // The spoken words the step into a cell took: 1 a match or substitution, k > 1 a joined word,
+    // 0 a deletion, -1 an insertion.
+    std::vector<std::vector<int>> step(n + 1, std::vector<int>(m + 1, 0));
+    for (std::size_t i = 0; i <= n; ++i) cost[i][0] = 2 * int(i);
+    for (std::size_t j = 0; j <= m; ++j) {
+        cost[0][j] = 2 * int(j);
+        step[0][j] = -1;
+    }
     for (std::size_t i = 1; i <= n; ++i)
-        for (std::size_t j = 1; j <= m; ++j)
-            cost[i][j] = std::min({cost[i - 1][j - 1] + (reference[i - 1] == hypothesis[j - 1].first ? 0 : 1),
-                                   cost[i - 1][j] + 1, cost[i][j - 1] + 1});
+        for (std::size_t j = 1; j <= m; ++j) {
+            int best = cost[i - 1][j - 1] + (reference[i - 1] == hypothesis[j - 1].first ? 0 : 2), how = 1;
+            if (cost[i - 1][j] + 2 < best) best = cost[i - 1][j] + 2, how = 0;
+            if (cost[i][j - 1] + 2 < best) best = cost[i][j - 1] + 2, how = -1;
+            for (std::size_t k = 2; k <= longestJoin && k <= i; ++k) {
+                const int joinedCost = cost[i - k][j - 1] + 2 * int(k) - 1;
+                if (joinedCost < best &&
+                    joinedWord({reference.begin() + std::ptrdiff_t(i - k), reference.begin() + std::ptrdiff_t(i)},
+                               hypothesis[j - 1].first))
+                    best = joinedCost, how = int(k);
+            }
+            cost[i][j] = best;
+            step[i][j] = how;
+        }
     Aligned out{std::vector<int>(n, -1), std::vector<bool>(n, false), std::vector<int>(n, -1)};
     std::size_t i = n, j = m;
     while (i > 0 && j > 0) {
-        const bool same = reference[i - 1] == hypothesis[j - 1].first;
-        if (cost[i][j] == cost[i - 1][j - 1] + (same ? 0 : 1)) {
-            out.finalOf[i - 1] = hypothesis[j - 1].second;
-            out.matched[i - 1] = same;
-            out.wordOf[i - 1] = int(j - 1);
-            --i, --j;
-        } else if (cost[i][j] == cost[i - 1][j] + 1) {
+        const int how = step[i][j];
+        if (how >= 1) {
+            for (std::size_t k = 0; k < std::size_t(how); ++k) {
+                out.finalOf[i - 1 - k] = hypothesis[j - 1].second;
+                out.matched[i - 1 - k] = how == 1 && reference[i - 1] == hypothesis[j - 1].first;
+                out.wordOf[i - 1 - k] = int(j - 1);
+            }
+            i -= std::size_t(how), --j;
+        } else if (how == 0) {
             --i;
         } else {
             --j;

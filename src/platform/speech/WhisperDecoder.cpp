@@ -629,8 +629,8 @@ std::string WhisperDecoder::hypothesis()
         if (decoding_) return shown();
     }
     if (fed_ - voiceStart_ < shortestPartial) return shown();
-    // Where the share leaves partials out, the two after a short quiet are decoded all the
-    // same for the agreement, the second as soon as the first is done (with room, a partial
+    // Where the share leaves partials out, those after a short quiet are decoded all the
+    // same for the agreement, each as soon as the one before is done (with room, a partial
     // comes every second anyway). Not near real time: there the segment's final tells, and
     // they are given up, not put off: decoded later they would only load the decoder again
     // when it has caught up, seconds after the sentence they were to let go.

@@ -81,10 +81,12 @@
 //    rest, and none is said twice or lost. A cut at the segment's longest lies after the
 //    audio of what went. A sentence held from the segment before goes with it, joined when
 //    it begins in lower case. Where partialShare leaves partials out, a quiet of shortPause
-//    inside a segment makes two due all the same (the first agreeingAfter seconds into the
-//    speech after it), while the decodes took less than gapPartialShare of the audio's time:
-//    a preacher's short gaps between sentences are where they are needed, but a decoder near
-//    real time would fall behind on them.
+//    inside a segment makes agreeingPartials due all the same (the first agreeingAfter seconds
+//    into the speech after it, each of the others as soon as the one before is done), while
+//    the decodes took less than gapPartialShare of the audio's time: a preacher's short gaps
+//    between sentences are where they are needed, but a decoder near real time would fall
+//    behind on them. Three, not two: the first often ends at the sentence's mark with no word
+//    after it yet, which the agreement never takes, and the two after it can still agree.
 //  - Health is decode time over audio time, over about the last 10 s of audio. Above
 //    partialShare the partial decodes are skipped; above 1.0 it says so once in the log and
 //    segments end at 8 s until it is back below 0.8.
@@ -182,9 +184,9 @@ public:
     static constexpr double probeAgainAfter = 2.0;
     static constexpr int probeAgainTokens = 28;
     // Voice after a short quiet inside a segment before a partial falls due for the agreement,
-    // and the two partials it brings.
+    // and the partials it brings.
     static constexpr double agreeingAfter = 0.5;
-    static constexpr int agreeingPartials = 2;
+    static constexpr int agreeingPartials = 3;
     // Above this share of the audio's time the gap partials are left out as well: a decoder
     // near real time needs its cores for the finals, which say the same a little later.
     static constexpr double gapPartialShare = 0.6;

@@ -1620,9 +1620,9 @@ TEST(WhisperDecoder, ASentenceTwoPartialsAgreeOnGoesBeforeItsSegmentEnds)
     }
 }
 
-// Where the share leaves the partials out, the two after a short quiet are decoded all the same,
+// Where the share leaves the partials out, those after a short quiet are decoded all the same,
 // but not by a decoder near real time: there the segment's final tells.
-TEST(WhisperDecoder, TwoPartialsFallDueAfterAShortQuietWhereTheShareLeavesThemOutUnlessNearRealTime)
+TEST(WhisperDecoder, PartialsFallDueAfterAShortQuietWhereTheShareLeavesThemOutUnlessNearRealTime)
 {
     struct Case {
         const char* name;
@@ -1631,9 +1631,19 @@ TEST(WhisperDecoder, TwoPartialsFallDueAfterAShortQuietWhereTheShareLeavesThemOu
         bool busy;        // the decodes took more than gapPartialShare of the audio's time
         std::int64_t gapPartials;
         std::vector<std::string> early; // the finals before the segment ends
+        // Audio up to which Whisper writes only the first sentence: the first partial after the
+        // quiet may end at its mark, with no word after it that the agreement could take.
+        double firstAlone = 3.8;
     };
     const std::vector<Case> cases{
         {"room for them", 0.1, 0, false, WhisperDecoder::agreeingPartials, {"Er stand auf."}},
+        {"the first without a word after the mark",
+         0.1,
+         0,
+         false,
+         WhisperDecoder::agreeingPartials,
+         {"Er stand auf."},
+         4.6},
         {"near real time", 0.1, 1.2, true, 0, {}},
     };
     for (const auto& c : cases) {
@@ -1642,8 +1652,8 @@ TEST(WhisperDecoder, TwoPartialsFallDueAfterAShortQuietWhereTheShareLeavesThemOu
         run.whisper.fixedCost = c.fixedCost;
         run.whisper.answer = [&](const WhisperEngine::Request& r) {
             const double heardUntil = 0.2 + double(r.count) / 16000;
-            return WhisperEngine::Result{heardUntil > 3.8 ? "Er stand auf. Dann ging er heim." : "Er stand auf.", 0.01f,
-                                         "de"};
+            return WhisperEngine::Result{
+                heardUntil > c.firstAlone ? "Er stand auf. Dann ging er heim." : "Er stand auf.", 0.01f, "de"};
         };
         double t = run.feed(0, 0.5, 0);
         t = run.feed(t, 3.0, loud);
