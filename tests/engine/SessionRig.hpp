@@ -24,37 +24,12 @@
 #include "engine/LiveSessionProbe.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "fakes/ManualClock.hpp"
+#include "fakes/PushSource.hpp"
 #include "fakes/WAVFile.hpp"
 #include "platform/speech/RecognitionThread.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane::test {
-
-// A live input that delivers only what the test pushes and ends when stopped.
-class PushSource final : public AudioSource {
-public:
-    std::string name() const override { return "Testquelle"; }
-    AsyncStream<AudioChunk> start() override
-    {
-        ++starts;
-        auto [stream, continuation] = AsyncStream<AudioChunk>::makeStream();
-        current = continuation;
-        return std::move(stream);
-    }
-    void stop() override
-    {
-        ++stops;
-        if (current) current->finish();
-        current.reset();
-    }
-    void push(AudioChunk chunk)
-    {
-        if (current) current->yield(std::move(chunk));
-    }
-    int starts = 0;
-    int stops = 0;
-    std::optional<AsyncStream<AudioChunk>::Continuation> current;
-};
 
 // Never finishes recognizing until its audio ends; yields what the test pushes.
 class PushRecognizer final : public SpeechRecognizer {

@@ -13,34 +13,9 @@
 #include "core/records/PipelineEvent.hpp"
 #include "engine/input_monitor/SessionInputMonitor.hpp"
 #include "fakes/FakeSessionHost.hpp"
+#include "fakes/PushSource.hpp"
 
 namespace kelvane::test {
-
-// A live input that delivers what the test pushes until it is stopped.
-class PushedInput final : public AudioSource {
-public:
-    std::string name() const override { return "Testeingang"; }
-    AsyncStream<AudioChunk> start() override
-    {
-        ++starts;
-        auto [stream, continuation] = AsyncStream<AudioChunk>::makeStream();
-        current = continuation;
-        return std::move(stream);
-    }
-    void stop() override
-    {
-        ++stops;
-        if (current) current->finish();
-        current.reset();
-    }
-    void push(AudioChunk chunk)
-    {
-        if (current) current->yield(std::move(chunk));
-    }
-    int starts = 0;
-    int stops = 0;
-    std::optional<AsyncStream<AudioChunk>::Continuation> current;
-};
 
 class FakeInputMonitorHost final : public FakeSessionHost<SessionInputMonitor::Host> {
 public:
@@ -50,7 +25,7 @@ public:
     void hearInputChunk(AudioChunk& chunk) override { heard.push_back(chunk.peak()); }
     void emit(PipelineEvent event) override { events.push_back(std::move(event)); }
     bool listeningKeepsMonitor() override { return listening; }
-    std::string inputDescription() const override { return "Testeingang"; }
+    std::string inputDescription() const override { return "Testquelle"; }
     std::filesystem::path dataFolder() const override { return folder; }
 
     // The input levels the area sent, in order.
@@ -65,7 +40,7 @@ public:
     bool service = false;
     bool pump = false;
     bool listening = false;
-    std::shared_ptr<PushedInput> input = std::make_shared<PushedInput>();
+    std::shared_ptr<PushSource> input = std::make_shared<PushSource>();
     std::vector<double> heard;
     std::vector<PipelineEvent> events;
     std::filesystem::path folder;
