@@ -21,18 +21,20 @@ struct HaarCascade {
     std::string path;
 };
 
+// Never destroyed: the face checks run on a pool that is never joined, and one still loading
+// its classifier when the program exits would read the path after the statics are gone.
 const HaarCascade& haarCascade()
 {
-    static const HaarCascade cascade = [] {
+    static const HaarCascade* const cascade = [] {
         for (const char* dir : {"/usr/share/opencv4/haarcascades", "/usr/share/opencv/haarcascades",
                                 "/usr/local/share/opencv4/haarcascades"}) {
             std::error_code error;
             auto path = std::filesystem::path(dir) / haarCascadeFile;
-            if (std::filesystem::exists(path, error)) return HaarCascade{path.string()};
+            if (std::filesystem::exists(path, error)) return new HaarCascade{path.string()};
         }
-        return HaarCascade{};
+        return new HaarCascade{};
     }();
-    return cascade;
+    return *cascade;
 }
 
 cv::CascadeClassifier* threadCascade()
