@@ -596,14 +596,8 @@ std::string WhisperDecoder::hypothesis()
     // (not while behind: then its segment's final tells).
     // A text cut without a mark is asked only over its seam: the case of a first word after it
     // tells nothing (a German noun).
-    if (held_ && !held_->probed && (!held_->unfinished || !held_->seam.empty()) && !behind_ &&
-        fed_ - voiceStart_ >= std::int64_t(probeAfter * whisperRate) &&
-        (!decoding_ || decoding_->kind == DecodeKind::partial)) {
-        stopDecode();
-        held_->probed = true;
-        ++counts_.probeDecodes;
-        launch(DecodeKind::probe, segment_.size());
-        collect(false);
+    if (held_ && !held_->probed && (!held_->unfinished || !held_->seam.empty()) && probeMayStart(probeAfter)) {
+        launchProbe(&Held::probed, &Counts::probeDecodes);
         return shown();
     }
     // In what may be the pause that ends the segment, the final is due: a partial decode now
@@ -617,14 +611,8 @@ std::string WhisperDecoder::hypothesis()
     if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(partialQuietLimit * whisperRate)) return shown();
     // Not let go at its first words, the held sentence is asked once more over the seam with
     // more of the speech after it; as a partial, not in a quiet that may end the segment.
-    if (held_ && held_->askAgain && !held_->askedAgain && !behind_ &&
-        fed_ - voiceStart_ >= std::int64_t(probeAgainAfter * whisperRate) &&
-        (!decoding_ || decoding_->kind == DecodeKind::partial)) {
-        stopDecode();
-        held_->askedAgain = true;
-        ++counts_.probedAgain;
-        launch(DecodeKind::probe, segment_.size());
-        collect(false);
+    if (held_ && held_->askAgain && !held_->askedAgain && probeMayStart(probeAgainAfter)) {
+        launchProbe(&Held::askedAgain, &Counts::probedAgain);
         // Done already, it holds up no partial that falls due.
         if (decoding_) return shown();
     }
@@ -652,6 +640,23 @@ std::string WhisperDecoder::hypothesis()
     launch(DecodeKind::partial, segment_.size());
     collect(false);
     return shown();
+}
+
+bool WhisperDecoder::probeMayStart(double after) const
+{
+    return !behind_ && fed_ - voiceStart_ >= std::int64_t(after * whisperRate) &&
+           (!decoding_ || decoding_->kind == DecodeKind::partial);
+}
+
+void WhisperDecoder::launchProbe(bool Held::* asked, std::int64_t Counts::* count)
+{
+    // The partial in hand is collected before the held sentence counts as asked: its agreement
+    // still waits for the probe.
+    stopDecode();
+    (*held_).*asked = true;
+    ++(counts_.*count);
+    launch(DecodeKind::probe, segment_.size());
+    collect(false);
 }
 
 std::int64_t WhisperDecoder::finalEnd() const { return std::min<std::int64_t>(fed_, voiceEnd_ + voiceTail); }

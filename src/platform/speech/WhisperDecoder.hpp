@@ -347,6 +347,12 @@ private:
     // Where the final's audio ends: the last voiced frame and a short tail, as far as fed.
     std::int64_t finalEnd() const;
     void decodeCandidate();
+    // A probe over the held sentence's seam may begin `after` seconds into the voice after it:
+    // not while behind (the segment's final tells then), and only in place of a partial.
+    bool probeMayStart(double after) const;
+    struct Held;
+    // Stops the partial in hand, marks the held sentence `asked`, counts it and decodes the probe.
+    void launchProbe(bool Held::* asked, std::int64_t Counts::* count);
     void discardCandidate();
     // Speech goes on: a candidate in hand or decoding is not the final (stopped, never shown).
     void giveUpCandidate();
