@@ -1001,9 +1001,22 @@ int onePassThreads()
     return threads > 0 ? threads : 4;
 }
 
-// whisper.cpp's own one pass over the same audio with the same model: its defaults (greedy,
-// its fallback at higher temperatures, the text before as the next window's prompt, 30 s
-// windows moved on by the timestamps), the language forced as the live rows force it.
+// whisper.cpp's decode as its own command line runs it by default: five beams, five sampled
+// candidates in its fallback at higher temperatures (the library's own defaults are greedy).
+whisper_full_params commandLineParams(const char* code)
+{
+    auto p = whisper_full_default_params(WHISPER_SAMPLING_BEAM_SEARCH);
+    p.beam_search.beam_size = 5;
+    p.greedy.best_of = 5;
+    p.n_threads = onePassThreads();
+    p.language = code;
+    p.print_progress = p.print_realtime = p.print_special = p.print_timestamps = false;
+    return p;
+}
+
+// whisper.cpp's own one pass over the same audio with the same model, as its command line
+// decodes (commandLineParams: the text before as the next window's prompt, 30 s windows moved
+// on by the timestamps), the language forced as the live rows force it.
 void onePass(benchmark::State& state, const std::string& name, const std::string& model,
              const std::vector<Samples>& pieces, double gap, const std::vector<std::string>& references,
              SpeechLanguage language, const char* code)
@@ -1019,10 +1032,7 @@ void onePass(benchmark::State& state, const std::string& name, const std::string
     std::vector<std::string> segments;
     double compute = 0;
     for (auto _ : state) {
-        auto p = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
-        p.n_threads = onePassThreads();
-        p.language = code;
-        p.print_progress = p.print_realtime = p.print_special = p.print_timestamps = false;
+        auto p = commandLineParams(code);
         auto started = std::chrono::steady_clock::now();
         const bool failed = whisper_full(context, p, all.data(), int(all.size())) != 0;
         compute = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -1046,7 +1056,7 @@ void onePass(benchmark::State& state, const std::string& name, const std::string
 }
 
 // whisper.cpp over each sentence alone with the pause after it, as the live path cuts them, and
-// otherwise as the one pass decodes a window (its defaults, 30 s, timestamps). `prompted` gives
+// otherwise as the one pass decodes a window (commandLineParams, 30 s, timestamps). `prompted` gives
 // it the text of the sentences before as the prompt, as the live path does. Beside the one pass
 // it shows what hearing a sentence without its neighbours costs, whatever the live path does.
 void oneByOne(benchmark::State& state, const std::string& name, const std::string& model,
@@ -1067,12 +1077,9 @@ void oneByOne(benchmark::State& state, const std::string& name, const std::strin
             for (auto x : piece) samples.push_back(float(x) / 32768.0f);
             samples.resize(samples.size() + std::size_t(gap * rate), 0);
             audio += double(samples.size()) / rate;
-            auto p = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
-            p.n_threads = onePassThreads();
-            p.language = code;
+            auto p = commandLineParams(code);
             p.no_context = true;
             p.initial_prompt = prompted && !prompt.empty() ? prompt.c_str() : nullptr;
-            p.print_progress = p.print_realtime = p.print_special = p.print_timestamps = false;
             auto started = std::chrono::steady_clock::now();
             if (whisper_full(context, p, samples.data(), int(samples.size())) != 0)
                 state.SkipWithError("whisper_full failed");
