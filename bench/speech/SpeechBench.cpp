@@ -64,6 +64,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -76,6 +77,7 @@
 
 #include "core/records/AudioChunk.hpp"
 #include "core/speech/RepetitionLoop.hpp"
+#include "core/text/EditDistance.hpp"
 #include "core/text/Text.hpp"
 #include "platform/speech/PocketSphinxDecoder.hpp"
 #include "platform/speech/SpeechModels.hpp"
@@ -430,29 +432,13 @@ struct Aligned {
     std::vector<int> wordOf;
 };
 
-// Letters two words differ by (bytes: the normalised words are lower case).
-std::size_t letterDistance(const std::string& a, const std::string& b)
-{
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({up + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
-}
-
-// Whether `written` is the spoken words `spoken` run together, but for a letter in four.
-bool joinedWord(const std::vector<std::string>& spoken, const std::string& written)
+// Whether `written` is the spoken words `spoken` run together, but for a letter in four (bytes:
+// the normalised words are lower case).
+bool joinedWord(std::span<const std::string> spoken, const std::string& written)
 {
     std::string together;
     for (const auto& word : spoken) together += word;
-    return 4 * letterDistance(together, written) <= written.size();
+    return 4 * text::editDistance(together, written) <= written.size();
 }
 
 Aligned align(const std::vector<std::string>& reference, const std::vector<std::pair<std::string, int>>& hypothesis)
@@ -477,9 +463,7 @@ Aligned align(const std::vector<std::string>& reference, const std::vector<std::
             if (cost[i][j - 1] + 2 < best) best = cost[i][j - 1] + 2, how = -1;
             for (std::size_t k = 2; k <= longestJoin && k <= i; ++k) {
                 const int joinedCost = cost[i - k][j - 1] + 2 * int(k) - 1;
-                if (joinedCost < best &&
-                    joinedWord({reference.begin() + std::ptrdiff_t(i - k), reference.begin() + std::ptrdiff_t(i)},
-                               hypothesis[j - 1].first))
+                if (joinedCost < best && joinedWord(std::span(reference).subspan(i - k, k), hypothesis[j - 1].first))
                     best = joinedCost, how = int(k);
             }
             cost[i][j] = best;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/text/EditDistance.hpp"
+
 namespace kelvane::bench {
 
 namespace {
@@ -209,17 +211,7 @@ std::vector<std::string> normalisedWords(std::string_view text, SpeechLanguage l
 
 WordErrors wordErrors(const std::vector<std::string>& reference, const std::vector<std::string>& hypothesis)
 {
-    std::vector<std::size_t> row(hypothesis.size() + 1), next(hypothesis.size() + 1);
-    for (std::size_t j = 0; j <= hypothesis.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= reference.size(); ++i) {
-        next[0] = i;
-        for (std::size_t j = 1; j <= hypothesis.size(); ++j) {
-            std::size_t substitute = row[j - 1] + (reference[i - 1] == hypothesis[j - 1] ? 0 : 1);
-            next[j] = std::min({substitute, row[j] + 1, next[j - 1] + 1});
-        }
-        std::swap(row, next);
-    }
-    return {row[hypothesis.size()], reference.size()};
+    return {text::editDistance(reference, hypothesis), reference.size()};
 }
 
 } // namespace kelvane::bench

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "core/text/EditDistance.hpp"
 #include "core/text/Regex.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
@@ -400,20 +401,8 @@ double GlossarySuggester::similarity(std::string_view a, std::string_view b)
     const auto x = text::graphemes(a);
     const auto y = text::graphemes(b);
     if (x.empty() || y.empty()) return x.empty() && y.empty() ? 1.0 : 0.0;
-    std::vector<std::size_t> row(y.size() + 1);
-    for (std::size_t j = 0; j <= y.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= x.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= y.size(); ++j) {
-            const std::size_t above = row[j];
-            const std::size_t cost = x[i - 1] == y[j - 1] ? 0 : 1;
-            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + cost});
-            diagonal = above;
-        }
-    }
     const double longest = static_cast<double>(std::max(x.size(), y.size()));
-    return 1.0 - static_cast<double>(row[y.size()]) / longest;
+    return 1.0 - static_cast<double>(text::editDistance(x, y)) / longest;
 }
 
 std::string GlossarySuggester::phoneticKey(std::string_view word)

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/bible/BibleStore.hpp"
+#include "core/text/EditDistance.hpp"
 #include "core/text/Text.hpp"
 #include "core/text/Words.hpp"
 
@@ -103,23 +104,6 @@ double jaccardOfSets(const std::vector<std::string>& a, const std::vector<std::s
     return unionSize == 0 ? 0.0 : static_cast<double>(common) / static_cast<double>(unionSize);
 }
 
-template <class T> std::size_t distance(const std::vector<T>& a, const std::vector<T>& b)
-{
-    if (a.empty()) return b.size();
-    if (b.empty()) return a.size();
-    std::vector<std::size_t> previous(b.size() + 1), current(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
-        }
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
-}
-
 double similarityOf(std::size_t d, std::size_t lengthA, std::size_t lengthB)
 {
     const std::size_t m = std::max(lengthA, lengthB);
@@ -144,12 +128,12 @@ double BibleStore::jaccard(const std::vector<std::string>& a, const std::vector<
 
 std::size_t BibleStore::levenshteinDistance(const std::vector<std::string>& a, const std::vector<std::string>& b)
 {
-    return distance(a, b);
+    return text::editDistance(a, b);
 }
 
 double BibleStore::levenshteinSimilarity(const std::vector<std::string>& a, const std::vector<std::string>& b)
 {
-    return similarityOf(distance(a, b), a.size(), b.size());
+    return similarityOf(text::editDistance(a, b), a.size(), b.size());
 }
 
 std::optional<VerseMatch> BibleStore::match(std::string_view sentence, const std::vector<PreparedVerse>& verses,
@@ -197,7 +181,7 @@ std::optional<VerseMatch> BibleStore::match(std::string_view sentence, const std
             static_cast<std::size_t>(std::unique(unknown.begin(), unknown.end()) - unknown.begin());
         const double overlap = static_cast<double>(common) / static_cast<double>(sentenceDistinct + distinctUnknown);
         if (overlap < minimumOverlap) continue;
-        const double s = similarityOf(distance(sentenceIDs, verseIDs), sentenceIDs.size(), verseIDs.size());
+        const double s = similarityOf(text::editDistance(sentenceIDs, verseIDs), sentenceIDs.size(), verseIDs.size());
         if (s < threshold) continue;
         if ((!best && s > 0) || (best && s > best->similarity))
             best = VerseMatch{verse.reference, s, verse.translations};

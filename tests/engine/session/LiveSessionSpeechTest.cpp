@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/AudienceController.hpp"
+#include "core/text/EditDistance.hpp"
 #include "core/text/Text.hpp"
 #include "core/text/Words.hpp"
 #include "engine/SessionRig.hpp"
@@ -42,18 +43,9 @@ std::vector<std::string> normalizedWords(std::string_view text)
 // Word error rate: edit distance of the word sequences over the reference length.
 double wordErrorRate(const std::vector<std::string>& reference, const std::vector<std::string>& hypothesis)
 {
-    std::vector<std::size_t> row(hypothesis.size() + 1);
-    for (std::size_t j = 0; j <= hypothesis.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= reference.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= hypothesis.size(); ++j) {
-            std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (reference[i - 1] == hypothesis[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return reference.empty() ? 0 : static_cast<double>(row[hypothesis.size()]) / static_cast<double>(reference.size());
+    return reference.empty()
+               ? 0
+               : static_cast<double>(text::editDistance(reference, hypothesis)) / static_cast<double>(reference.size());
 }
 
 TEST(LiveSessionRealSpeech, LibriVoxClipsGiveTheirWordsAndTranslations)

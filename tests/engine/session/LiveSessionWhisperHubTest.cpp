@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/AudienceController.hpp"
+#include "core/text/EditDistance.hpp"
 #include "core/text/Text.hpp"
 #include "core/text/Words.hpp"
 #include "engine/SessionRig.hpp"
@@ -38,23 +39,6 @@ fs::path hubModels()
 }
 
 using test::wavSamples;
-
-// Edits from one word sequence to the other.
-std::size_t editDistance(const std::vector<std::string>& a, const std::vector<std::string>& b)
-{
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
-}
 
 TEST(LiveSessionWhisperHub, ALibriVoxClipThroughWhisperTinyBecomesASentenceOnAPhone)
 {
@@ -106,7 +90,7 @@ TEST(LiveSessionWhisperHub, ALibriVoxClipThroughWhisperTinyBecomesASentenceOnAPh
     // The reader pauses after "not", so the sentence may come as two; where the replay cuts
     // depends on the machine's load, and a cut inside a word may cost that word.
     const auto reference = test::spokenWords("he was not an ill disposed young man");
-    EXPECT_LE(editDistance(reference, test::spokenWords(heard)), 2u) << heard;
+    EXPECT_LE(text::editDistance(reference, test::spokenWords(heard)), 2u) << heard;
     const auto translations = rig.all<PipelineEvent::Translation>();
     ASSERT_FALSE(translations.empty());
     EXPECT_EQ(translations.front().language, "de");
