@@ -73,7 +73,7 @@ void BM_SegmenterSermonHour(benchmark::State& state)
     const auto events = sermonEvents();
     std::int64_t sentences = 0;
     for (auto _ : state) {
-        PartialSegmenter s(0.7, 25, 12, 0.4, 1.5);
+        auto s = PartialSegmenter::live();
         s.clauseNeedsStarter = false;
         s.clauseMinWords = 6;
         s.setMaxSpeechSeconds(15);

@@ -744,7 +744,7 @@ void BM_OnDeviceHoldBack(benchmark::State& state)
 // with clause cuts from `clauseWords` words on, or none.
 std::vector<std::pair<std::string, double>> spokenPieces(const std::string& sentence, std::optional<int> clauseWords)
 {
-    PartialSegmenter segmenter(0.7, 25, 12, 0.4, 1.5);
+    auto segmenter = PartialSegmenter::live();
     segmenter.clauseMinWords = clauseWords;
     segmenter.reset();
     std::vector<std::pair<std::string, double>> pieces;

@@ -30,6 +30,9 @@ public:
     // maxWords below 2 becomes 2; longPauseSeconds is never below pauseSeconds.
     PartialSegmenter(double pauseSeconds, int maxWords, double maxSeconds, double stableSeconds,
                      double longPauseSeconds);
+    // The live session's sentence source: a pause of 0.7 s, 25 words, 12 s, the newest word
+    // unchanged for 0.4 s, a long pause of 1.5 s.
+    static PartialSegmenter live() { return PartialSegmenter(0.7, 25, 12, 0.4, 1.5); }
 
     // Parameters, settable at any time.
     double pauseSeconds;

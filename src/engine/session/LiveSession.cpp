@@ -128,7 +128,7 @@ LiveSession::LiveSession(Private, Strand strand, LiveSessionConfig config)
       guestNetwork_(config_.guestNetwork ? config_.guestNetwork : GuestNetwork::makeSystem()),
       areas_(std::make_unique<Areas>())
 {
-    pipeline_.segmenter = std::make_unique<PartialSegmenter>(0.7, 25, 12, 0.4, 1.5);
+    pipeline_.segmenter = std::make_unique<PartialSegmenter>(PartialSegmenter::live());
     extensions_.makeRecorder = config_.makeRecorder;
 }
 

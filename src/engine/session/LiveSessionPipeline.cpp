@@ -68,7 +68,7 @@ void LiveSession::startPipeline()
         }
     if (contextual.size() > GlossaryStore::recognitionLimit) contextual.resize(GlossaryStore::recognitionLimit);
 
-    auto segmenter = std::make_unique<PartialSegmenter>(0.7, 25, 12, 0.4, 1.5);
+    auto segmenter = std::make_unique<PartialSegmenter>(PartialSegmenter::live());
     segmenter->clauseMinWords =
         translation_.markedOnly ? std::nullopt : clauseCutWords(s.translateClauses, translation_.clausesFor);
     segmenter->maxSpeechSeconds = s.speed.maxSpeech();

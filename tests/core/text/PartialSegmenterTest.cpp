@@ -14,7 +14,7 @@ namespace KELVANE_FILE_LOCAL {
 using Cuts = std::vector<SegmentedSentence>;
 
 // The live session's parameters.
-PartialSegmenter liveSegmenter() { return PartialSegmenter(0.7, 25, 12, 0.4, 1.5); }
+PartialSegmenter liveSegmenter() { return PartialSegmenter::live(); }
 
 std::vector<std::string> texts(const Cuts& cuts)
 {

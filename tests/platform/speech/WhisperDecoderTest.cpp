@@ -1152,7 +1152,7 @@ TEST(WhisperDecoder, ASentenceHeldWhenTheAudioEndsStillGoes)
 // brought no partial (Whisper's partials come seconds apart, so none while it hears speech).
 struct SentenceRun {
     DecoderRun run;
-    PartialSegmenter sentences{0.7, 25, 12, 0.4, 1.5};
+    PartialSegmenter sentences = PartialSegmenter::live();
     // Each sentence handed out, with the audio fed when it was.
     std::vector<std::pair<std::string, double>> out;
     // Whether the chunk being fed is quiet: a decode that starts then is the final's.
