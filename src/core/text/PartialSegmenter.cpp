@@ -262,6 +262,58 @@ PartialSegmenter::Boundary PartialSegmenter::boundarySearch(const Words& words, 
     return {pending ? Kind::pending : Kind::none};
 }
 
+std::vector<std::string> PartialSegmenter::handedOutAfter(const Words& words) const
+{
+    const auto end = normalizedTail(words, words.size(), 2);
+    const std::size_t handedOut = std::min(emittedVolatile_, volatile_.size());
+    if (end.empty()) return {};
+    // The place in the partial where the final's last words stand, the one nearest to the
+    // final's own length (a revised partial may have a word more or less before it); the
+    // hand-out position itself wins a tie, and there nothing was handed out after the final.
+    const auto distance = [&](std::size_t at) { return at > words.size() ? at - words.size() : words.size() - at; };
+    std::optional<std::size_t> place;
+    for (std::size_t q = 1; q <= handedOut; ++q)
+        if (normalizedTail(volatile_, q, end.size()) == end && (!place || distance(q) <= distance(*place))) place = q;
+    if (!place || *place == handedOut) return {};
+    std::vector<std::string> after;
+    for (std::size_t i = *place; i < handedOut; ++i)
+        if (!volatile_[i].norm.empty()) after.push_back(volatile_[i].norm);
+    return after;
+}
+
+std::optional<std::size_t> PartialSegmenter::afterOverhang(const Words& words, bool& pending) const
+{
+    // As the hand-out position is found again in a revised partial: where the overhang's last
+    // words stand, near its length (the new utterance may revise a word of it, "Hallig" to
+    // "Heilig", or say one more or less); where its very last word is revised ("amn" to "Amen"),
+    // where the words before it stand, and one word on. Where they stand nowhere, nothing goes.
+    pending = false;
+    std::vector<std::size_t> ends; // after each word with a normalized form
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (!words[i].norm.empty()) ends.push_back(i + 1);
+    for (std::size_t revised = 0; revised <= 1 && revised < overhang_.size(); ++revised) {
+        const std::size_t length = overhang_.size() - revised;
+        for (std::size_t d = std::min<std::size_t>(2, length); d >= 1; --d) {
+            const auto last = overhang_.begin() + static_cast<std::ptrdiff_t>(length);
+            const std::vector<std::string> wanted(last - static_cast<std::ptrdiff_t>(d), last);
+            if (d == 1 && text::graphemeCount(wanted.front()) < 3) break;
+            for (long k : {0L, 1L, -1L, 2L, -2L}) {
+                const long at = static_cast<long>(length) + k;
+                const long through = at + static_cast<long>(revised);
+                if (at < static_cast<long>(d) || through > static_cast<long>(ends.size())) continue;
+                // A partial's last word may still be growing: it tells nothing yet but the whole.
+                if (through == static_cast<long>(ends.size()) && ends.back() == words.size() && k != 0) continue;
+                if (normalizedTail(words, ends[static_cast<std::size_t>(at) - 1], d) != wanted) continue;
+                std::size_t position = ends[static_cast<std::size_t>(through) - 1];
+                while (position < words.size() && words[position].punctuationOnly) ++position;
+                return position;
+            }
+        }
+    }
+    pending = ends.size() < overhang_.size() + 2;
+    return std::nullopt;
+}
+
 // The recognizer often repeats the last handed-out word right after the hand-out position
 // before it revises the partial; waiting a moment keeps that echo out of the next piece.
 bool PartialSegmenter::repetitionHold()
@@ -452,6 +504,19 @@ std::vector<SegmentedSentence> PartialSegmenter::addPartial(std::string_view t, 
         }
     }
 
+    if (!overhang_.empty()) {
+        bool pending = false;
+        if (emittedVolatile_ != 0) {
+            overhang_.clear();
+        } else if (auto position = afterOverhang(volatile_, pending)) {
+            emittedVolatile_ = *position;
+            emittedTail_ = normalizedTail(volatile_, *position, 2);
+            overhang_.clear();
+        } else if (!pending) {
+            overhang_.clear();
+        }
+    }
+
     if (boundaryTail_) {
         if (!regionFirstAt_) regionFirstAt_ = at;
         if (emittedVolatile_ != 0) {
@@ -487,10 +552,16 @@ std::vector<SegmentedSentence> PartialSegmenter::addFinal(std::string_view t, do
 
     std::size_t e = 0;
     if (emittedVolatile_ > 0 && !words.empty()) e = realigned(words);
+    if (e == 0 && !overhang_.empty()) {
+        bool pending = false;
+        e = afterOverhang(words, pending).value_or(0);
+    }
     if (e == 0 && boundaryTail_ && !regionFirstAt_) {
         Boundary b = boundarySearch(words, start);
         if (b.kind == Boundary::Kind::position) e = b.position;
     }
+    // All of the final was handed out, and words of the partial after it as well.
+    auto overhang = emittedVolatile_ > 0 && e >= words.size() ? handedOutAfter(words) : std::vector<std::string>{};
 
     auto tail = normalizedTail(words, words.size(), 3);
     const bool endsSentence = !words.empty() && holdsEndMark(words.back().text);
@@ -518,7 +589,8 @@ std::vector<SegmentedSentence> PartialSegmenter::addFinal(std::string_view t, do
     emittedTail_.clear();
     emittedVolatile_ = 0;
     repeatSince_.reset();
-    if (tail.empty())
+    overhang_ = std::move(overhang);
+    if (tail.empty() || !overhang_.empty())
         boundaryTail_.reset();
     else
         boundaryTail_ = std::move(tail);
@@ -566,6 +638,7 @@ std::vector<SegmentedSentence> PartialSegmenter::flush()
 void PartialSegmenter::discard()
 {
     carry_.clear();
+    overhang_.clear();
     emittedVolatile_ = volatile_.size();
     emittedTail_ = normalizedTail(volatile_, volatile_.size(), 2);
 }
@@ -578,6 +651,7 @@ void PartialSegmenter::reset()
     emittedVolatile_ = 0;
     repeatSince_.reset();
     boundaryTail_.reset();
+    overhang_.clear();
     regionFirstAt_.reset();
     clock_ = 0;
     lastChange_ = 0;

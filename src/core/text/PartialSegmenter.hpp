@@ -104,6 +104,10 @@ private:
     std::size_t realigned(const Words& words) const;
     Boundary boundarySearch(const Words& words, double t) const;
     bool repetitionHold();
+    // The handed-out words of `volatile_` after the place where the final `words` ends.
+    std::vector<std::string> handedOutAfter(const Words& words) const;
+    // Where `words` stop saying overhang_ again; nothing, with `pending` set where they may still.
+    std::optional<std::size_t> afterOverhang(const Words& words, bool& pending) const;
 
     void take(std::size_t n, Cuts& out);
     void sentenceCuts(bool forced, Cuts& out);
@@ -118,6 +122,10 @@ private:
     std::vector<std::string> emittedTail_;
     std::optional<double> repeatSince_;
     std::optional<std::vector<std::string>> boundaryTail_;
+    // Words handed out from a partial beyond the end of the final that closed it (normalized):
+    // a recognizer that showed a sentence with the words after it and then closed the sentence
+    // alone says those words again in its next utterance, where they are not handed out twice.
+    std::vector<std::string> overhang_;
     double boundaryEnd_ = 0;
     bool boundaryAfterSentenceEnd_ = false;
     std::optional<double> regionFirstAt_;

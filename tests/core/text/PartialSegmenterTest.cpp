@@ -269,6 +269,43 @@ TEST(PartialSegmenterTest, FinalOfAnAlreadyCutPartialAddsNothing)
     EXPECT_EQ(s.nextSequenceNumber(), 2);
 }
 
+// A recognizer that showed a held sentence with the words after it, and then closed the sentence
+// alone, says those words again in its next utterance: what went of them does not go twice.
+TEST(PartialSegmenterTest, WordsHandedOutBeyondTheFinalDoNotGoTwice)
+{
+    struct Case {
+        const char* name;
+        const char* next; // the next utterance's partial
+        const char* pending;
+    };
+    const Case cases[] = {
+        {"said again", "das ist ein Zeichen, aber es erinnert uns", "aber es erinnert uns"},
+        {"its first word revised", "Dies ist ein Zeichen, aber es erinnert uns", "aber es erinnert uns"},
+        {"its last word but one revised", "das ist kein Zeichen, aber es erinnert uns", "aber es erinnert uns"},
+        {"its last word revised", "das ist ein Zeigen, aber es erinnert uns", "aber es erinnert uns"},
+        {"not said again", "Aber es erinnert uns daran, dass", "Aber es erinnert uns daran, dass"},
+    };
+    for (const auto& c : cases) {
+        auto s = liveSegmenter();
+        const char* shown = "wir zünden jeden Sonntag eine Kerze an bis alle vier brennen das ist ein Zeichen, aber";
+        s.addPartial(shown, 0.5);
+        s.addPartial(shown, 12);
+        // At the time limit the partial goes up to its clause mark, past the sentence's end.
+        ASSERT_EQ(texts(s.tick(12.5)), std::vector<std::string>{"wir zünden jeden Sonntag eine Kerze an bis alle vier "
+                                                                "brennen das ist ein Zeichen,"});
+        EXPECT_TRUE(s.addFinal("Wir zünden jeden Sonntag eine Kerze an, bis alle vier brennen.", 0, 6).empty());
+        EXPECT_TRUE(s.addPartial(c.next, 13).empty()) << c.name;
+        EXPECT_EQ(s.pendingText(), c.pending) << c.name;
+    }
+    // A final of the words the partial showed, no more, leaves nothing over.
+    auto s = liveSegmenter();
+    s.addPartial("heilig heilig heilig", 0.5);
+    ASSERT_EQ(s.tick(2.1).size(), 1u);
+    EXPECT_TRUE(s.addFinal("Heilig, heilig, heilig.", 0, 2).empty());
+    EXPECT_TRUE(s.addPartial("heilig ist der Herr", 3).empty());
+    EXPECT_EQ(s.pendingText(), "heilig ist der Herr");
+}
+
 TEST(PartialSegmenterTest, AmenThenFlush)
 {
     auto s = liveSegmenter();
