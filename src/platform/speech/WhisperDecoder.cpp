@@ -1155,6 +1155,14 @@ std::string WhisperDecoder::after(std::string_view text, std::string_view gone)
     };
     for (std::size_t j = 1; j <= m; ++j)
         if (rank(j) < rank(best)) best = j;
+    // A text that does not begin with what went keeps all its words. Primed with it as the last
+    // final, Whisper often leaves what went out of the segment's next decode, or its first words;
+    // a litany's response said again ("Wir bitten dich, erhöre uns, für …") would otherwise pair
+    // with the one that went and take the new petition off with it. Taken off is a front that
+    // ends in the last word that went, or differs from it as a decode revises: a word of a short
+    // sentence, one word in four.
+    const bool endsAlike = best > 0 && keys[best - 1] == goneKeys.back();
+    if (!endsAlike && cost[n][best] > std::max<std::size_t>(1, n / 4)) return std::string(text);
     return joined(words, best, m);
 }
 

@@ -319,7 +319,9 @@ public:
     // sentence; the text is `now`'s. Empty when there is none.
     static std::string agreedSentences(std::string_view before, std::string_view now, bool ordinalPoints = true);
     // What `text` says after `gone`, the words of a text taken off its front: the words after
-    // those an alignment by letters and digits pairs with the last of `gone`'s.
+    // those an alignment by letters and digits pairs with the last of `gone`'s. All of it where
+    // that front neither ends in `gone`'s last word nor differs from `gone` in one word at most
+    // (one in four of a long `gone`).
     static std::string after(std::string_view text, std::string_view gone);
     // What `text`, decoded with the audio of `before`'s last words in front, says after them: the
     // words after the front of `text` that aligns best (word by word, case and punctuation aside)

@@ -1754,6 +1754,13 @@ TEST(WhisperDecoder, WhatTwoDecodesAgreeOnAndWhatIsLeftAfterIt)
         {"Er kam. Er kam wieder.", "Er kam.", "Er kam wieder."},
         {"Er kam.", "Er kam.", ""},
         {"Dann ging er.", "", "Dann ging er."},
+        // A text that leaves out the first words that went, and one that leaves out all: a response
+        // said again begins a new petition.
+        {"raised £1,250 for the food bank. Thank you very much.",
+         "Last month the collection raised 1,250 pounds for the food bank.", "Thank you very much."},
+        {"Wir bitten dich, erhöre uns, für die Regierenden und für den Frieden in der Welt.",
+         "Wir bitten dich. Erhöhrer uns, für die Kinder und die Jugendlichen unserer Gemeinde.",
+         "Wir bitten dich, erhöre uns, für die Regierenden und für den Frieden in der Welt."},
     };
     for (const auto& c : after) EXPECT_EQ(WhisperDecoder::after(c.text, c.gone), c.rest) << c.text;
 }
