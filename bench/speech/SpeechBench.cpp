@@ -18,7 +18,8 @@
 //     and its words without the live path around it
 //   BM_SpeechSermon/MODEL/SET/VOICE/pause:P/threads:4  the sets as preached (sermon-de.txt, the
 //     English sermon.txt, the liturgy liturgy-de.txt, and "lang": sermon-de.txt three times, about
-//     16 minutes at 0.3 s), each sentence followed by P seconds of silence; with loops (lines in
+//     16 minutes at 0.3 s), each sentence (without the voice's own quiet
+//     before and after it) followed by P seconds of silence; with loops (lines in
 //     which a word trigram comes more than four times) and repeated_lines (a line of four words
 //     or more whose words are the line's before); the 1.5 s pause of the first voice also on
 //     threads:2, for its words beside a timing run on four other cores
@@ -40,7 +41,9 @@
 // held_let_go_on_probe, held_probed_again and held_let_go_on_second_probe (the seam asked once
 // more where the first probe did not let the sentence go), and agreed (sentences two partials
 // agreed on, gone before their segment's end) and gap_partials (partials decoded for that after
-// a short quiet).
+// a short quiet). The same figures with line_ in front (line_wer, line_loops, line_repeated_lines,
+// line_finals, line_split_sentences, line_end_to_sentence_p50_s / _p95_s) are those of the lines
+// the session's sentence source cuts from the partials and finals: what the phones get.
 //
 // Models: ggml-tiny.bin, ggml-base.bin, ggml-base-q8_0.bin (the default), ggml-small.bin in
 // KELVANE_BENCH_WHISPER_MODELS, else in
@@ -78,6 +81,7 @@
 #include "core/records/AudioChunk.hpp"
 #include "core/speech/RepetitionLoop.hpp"
 #include "core/text/EditDistance.hpp"
+#include "core/text/PartialSegmenter.hpp"
 #include "core/text/Text.hpp"
 #include "platform/speech/PocketSphinxDecoder.hpp"
 #include "platform/speech/SpeechModels.hpp"
@@ -228,7 +232,40 @@ std::vector<std::string> sermon()
     return lines;
 }
 
-// Each sentence spoken by the voice, made once into the cache.
+// Whether the 10 ms frame at `at` is above -50 dBFS, the level at which the Whisper decoder's
+// gate hears a voice at all.
+bool voicedFrame(const Samples& samples, std::size_t at)
+{
+    double energy = 0;
+    for (std::size_t i = at; i < at + 160; ++i) energy += double(samples[i]) * samples[i];
+    return 10 * std::log10(energy / 160 / (32768.0 * 32768.0) + 1e-12) > -50;
+}
+
+// Where the speech of a piece of audio ends: the end of its last voiced frame.
+std::size_t speechEnd(const Samples& samples)
+{
+    std::size_t end = 0;
+    for (std::size_t at = 0; at + 160 <= samples.size(); at += 160)
+        if (voicedFrame(samples, at)) end = at + 160;
+    return end;
+}
+
+// The piece from its first voiced frame to its last. A voice ends each sentence with a quiet of
+// its own (Pico half a second, espeak-ng and MBROLA 0.3 s, piper 0.07 s), which would lie between
+// the sentences on top of the pause the set is named for.
+Samples voicedSpan(Samples samples)
+{
+    std::size_t start = 0;
+    while (start + 160 <= samples.size() && !voicedFrame(samples, start)) start += 160;
+    const std::size_t end = speechEnd(samples);
+    if (end <= start) return {};
+    samples.erase(samples.begin() + std::ptrdiff_t(end), samples.end());
+    samples.erase(samples.begin(), samples.begin() + std::ptrdiff_t(start));
+    return samples;
+}
+
+// Each sentence spoken by the voice, made once into the cache, without the quiet around it: the
+// pause between two sentences is the one the set is named for.
 std::optional<std::vector<Samples>> spoken(const Voice& voice, const std::vector<std::string>& sentences)
 {
     auto folder = cacheFolder() / voice.name;
@@ -244,7 +281,7 @@ std::optional<std::vector<Samples>> spoken(const Voice& voice, const std::vector
             fs::remove(wav);
             if (!decoded) return std::nullopt;
         }
-        out.push_back(readRaw(raw));
+        out.push_back(voicedSpan(readRaw(raw)));
         if (out.back().empty()) return std::nullopt;
     }
     return out;
@@ -277,20 +314,6 @@ std::optional<Clips> librivoxClips()
     return clips;
 }
 
-// Where the speech of a piece of audio ends: the end of its last 10 ms frame above -50 dBFS, the
-// level at which the Whisper decoder's gate hears a voice at all.
-std::size_t speechEnd(const Samples& samples)
-{
-    std::size_t end = 0;
-    for (std::size_t at = 0; at + 160 <= samples.size(); at += 160) {
-        double energy = 0;
-        for (std::size_t i = at; i < at + 160; ++i) energy += double(samples[i]) * samples[i];
-        double level = 10 * std::log10(energy / 160 / (32768.0 * 32768.0) + 1e-12);
-        if (level > -50) end = at + 160;
-    }
-    return end;
-}
-
 struct Figures {
     std::string text;
     // Each final's text, one a line.
@@ -299,6 +322,10 @@ struct Figures {
     // Where each piece's speech ends on the audio's clock, and when each final came on it.
     std::vector<double> ends;
     std::vector<double> finalTimes;
+    // The lines the session's sentence source cuts from the partials and finals, as the phones
+    // get them, and when each came on the audio's clock.
+    std::vector<std::string> lines;
+    std::vector<double> lineTimes;
     double compute = 0;
     double audio = 0;
     double speech = 0;
@@ -344,11 +371,27 @@ Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, Speec
     std::optional<Clock::time_point> finalAt;
     Clock::time_point begin;
     std::string lastPartial;
+    // Fed as the recognizer feeds the session's: a partial with a tick at its time, a final, and
+    // progress after a chunk that brought no partial, with Whisper only outside speech (its
+    // partials come seconds apart: the time between them is no pause).
+    PartialSegmenter sentences = PartialSegmenter::live();
+    const bool quietWhileSpeaking = dynamic_cast<WhisperDecoder*>(&decoder) != nullptr;
+    std::optional<double> partialAt;
+    auto take = [&](std::vector<SegmentedSentence> cut) {
+        for (auto& sentence : cut) {
+            figures.lines.push_back(std::move(sentence.text));
+            figures.lineTimes.push_back(std::chrono::duration<double>(Clock::now() - begin).count() * feed);
+        }
+    };
     StreamTranscriber transcriber(decoder, [&](RecognitionEvent event) {
         if (const auto* partial = std::get_if<RecognitionEvent::Partial>(&event.value)) {
             ++figures.partials;
             lastPartial = partial->text;
+            partialAt = partial->at;
+            take(sentences.addPartial(partial->text, partial->at));
+            take(sentences.tick(partial->at));
         } else if (const auto* final = std::get_if<RecognitionEvent::Final>(&event.value)) {
+            take(sentences.addFinal(final->text, final->start, final->end));
             if (!figures.text.empty()) figures.text += ' ';
             figures.text += final->text;
             figures.finals.push_back(final->text);
@@ -372,9 +415,12 @@ Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, Speec
         std::this_thread::sleep_until(begin + std::chrono::duration_cast<Clock::duration>(
                                                   std::chrono::duration<double>((t + double(n) / rate) / feed)));
         finalAt.reset();
+        partialAt.reset();
         auto started = Clock::now();
         transcriber.feed(AudioChunk{Samples(all.begin() + long(offset), all.begin() + long(offset + n)), rate, t});
         feeding += std::chrono::duration<double>(Clock::now() - started).count();
+        const double heard = t + double(n) / rate;
+        if (partialAt != heard && !(quietWhileSpeaking && decoder.inSpeech())) take(sentences.tick(heard));
         // A final in a chunk after a sentence's speech ended is that sentence's.
         while (next < ends.size() && ends[next] <= t + 1e-9 && finalAt) {
             figures.endToFinal.push_back(since(*finalAt) - ends[next]);
@@ -385,6 +431,7 @@ Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, Speec
         if (next < ends.size() && t > ends[next] + std::max(sentenceGap, 0.5)) ++next;
     }
     transcriber.finish();
+    take(sentences.flush());
     figures.compute = compute ? compute() : feeding;
     return figures;
 }
@@ -403,7 +450,7 @@ double percentile(std::vector<double> values, double p)
 // times; `repeated_lines`, lines of four words or more whose words are those of the line before,
 // where the speaker said no sentence twice in a row.
 void countLoops(benchmark::State& state, const std::vector<std::string>& finals,
-                const std::vector<std::string>& references)
+                const std::vector<std::string>& references, const std::string& prefix = {})
 {
     int loops = 0, repeated = 0;
     bool spokenTwice = false;
@@ -415,9 +462,9 @@ void countLoops(benchmark::State& state, const std::vector<std::string>& finals,
             repetition::sameWords(finals[i], finals[i - 1]))
             ++repeated;
     }
-    state.counters["loops"] = loops;
-    state.counters["repeated_lines"] = repeated;
-    state.counters["finals"] = double(finals.size());
+    state.counters[prefix + "loops"] = loops;
+    state.counters[prefix + "repeated_lines"] = repeated;
+    state.counters[prefix + "finals"] = double(finals.size());
 }
 
 // Each reference word's place in the finals: the word of the hypothesis the edit distance's
@@ -494,6 +541,8 @@ Aligned align(const std::vector<std::string>& reference, const std::vector<std::
 // that word ends its line (1) or the line goes on after it (0), and whether Whisper wrote a
 // sentence mark after it (1). A sentence inside a line without a mark waited for a later one.
 std::string sentenceTable;
+// The same for the lines of the sentence source.
+std::string lineTable;
 
 // Whether each word of `line`, as normalisedWords splits it, is the last of a token that ends
 // in . ? or ! (quotes and brackets after the mark aside).
@@ -518,7 +567,7 @@ std::vector<bool> marksAfter(const std::string& line, SpeechLanguage language)
 // final that brought its last word (`end_to_sentence_p50_s`, _p95_s): a sentence held back
 // over a cut counts with the final that let it go, not with the first final after its end.
 void sentenceFigures(benchmark::State& state, const Figures& f, const std::vector<std::string>& references,
-                     SpeechLanguage language)
+                     SpeechLanguage language, const std::string& prefix = {})
 {
     std::vector<std::string> reference;
     std::vector<std::size_t> sentenceOf;
@@ -567,10 +616,10 @@ void sentenceFigures(benchmark::State& state, const Figures& f, const std::vecto
         if (timed && last >= 0 && f.finalTimes[std::size_t(last)] >= f.ends[s])
             latency.push_back(f.finalTimes[std::size_t(last)] - f.ends[s]);
     }
-    state.counters["split_sentences"] = split;
-    state.counters["end_to_sentence_p50_s"] = percentile(latency, 0.5);
-    state.counters["end_to_sentence_p95_s"] = percentile(latency, 0.95);
-    state.counters["sentences_timed"] = double(latency.size());
+    state.counters[prefix + "split_sentences"] = split;
+    state.counters[prefix + "end_to_sentence_p50_s"] = percentile(latency, 0.5);
+    state.counters[prefix + "end_to_sentence_p95_s"] = percentile(latency, 0.95);
+    state.counters[prefix + "sentences_timed"] = double(latency.size());
 }
 
 using WhisperContext = std::unique_ptr<whisper_context, decltype(&whisper_free)>;
@@ -617,6 +666,16 @@ void report(benchmark::State& state, const Figures& f, const std::vector<std::st
     state.counters["end_to_final_p50_s"] = percentile(f.endToFinal, 0.5);
     state.counters["end_to_final_p95_s"] = percentile(f.endToFinal, 0.95);
     state.counters["finals_timed"] = double(f.endToFinal.size());
+    // What the phones get: the sentence source's lines, beside the decoder's finals.
+    Figures lines = f;
+    lines.finals = f.lines;
+    lines.finalTimes = f.lineTimes;
+    lines.text.clear();
+    for (const auto& line : f.lines) lines.text += (lines.text.empty() ? "" : " ") + line;
+    state.counters["line_wer"] = wordErrors(reference, normalisedWords(lines.text, language)).rate();
+    countLoops(state, lines.finals, references, "line_");
+    sentenceFigures(state, lines, references, language, "line_");
+    lineTable = sentenceTable;
     countLoops(state, f.finals, references);
     sentenceFigures(state, f, references, language);
 }
@@ -972,8 +1031,10 @@ void sermonLive(benchmark::State& state, const std::string& name, const std::str
         state.SetIterationTime(figures.compute);
     }
     writeText(name, lineByLine(figures.finals));
+    writeText(name + ".lines", lineByLine(figures.lines));
     report(state, figures, spokenAudio->references, set.language);
     writeText(name + ".sentences", sentenceTable);
+    writeText(name + ".lines.sentences", lineTable);
 }
 
 // KELVANE_BENCH_ONEPASS_THREADS gives the one pass other threads than four: its words do not
