@@ -13,8 +13,10 @@ namespace kelvane::repetition {
 
 namespace {
 
-// Longer phrases are not looked for: the loops Whisper falls into are a clause at most.
-constexpr std::size_t longestPhrase = 16;
+// Longer phrases are not looked for: the loops Whisper falls into are two clauses at most. It
+// goes round a preacher's parallel phrases too ("some of us have run out of money, some of us
+// have run out of patience, and", 17 words, and again).
+constexpr std::size_t longestPhrase = 32;
 
 struct Word {
     std::string key;

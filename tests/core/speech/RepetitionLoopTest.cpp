@@ -20,6 +20,10 @@ TEST(RepetitionLoop, ALoopIsCutWhereItBeginsAndLiturgyStaysWhole)
         {"keep your hearts and minds keep your hearts and minds.", "keep your hearts and minds"},
         {"und die Jünger, und die Jünger, und die Jünger, und die Jünger.", "und die Jünger"},
         {"Amen. Amen. Amen. Amen.", "Amen."},
+        // A partial that went round the preacher's parallel phrases once too often.
+        {"Some of us have run out of money, some of us have run out of patience, and some of us have run out of "
+         "money, some of us have run out of patience, and some of us have run out of money,",
+         "Some of us have run out of money, some of us have run out of patience, and"},
         // As spoken: a word or two thrice, a short clause twice, a response after each petition.
         {"Heilig, heilig, heilig ist der Herr Zebaoth.", "Heilig, heilig, heilig ist der Herr Zebaoth."},
         {"Kyrie eleison, Kyrie eleison, Kyrie eleison.", "Kyrie eleison, Kyrie eleison, Kyrie eleison."},
