@@ -205,6 +205,26 @@ std::size_t PartialSegmenter::realigned(const Words& words) const
     return base;
 }
 
+// In a final, where realigned() found the last handed-out words nowhere near the old position:
+// the one place a little further off where the last two stand, if there is exactly one. A
+// partial that left words out ("… like that and it will become wine.") has handed out fewer
+// words than the final ("… like that, parrying water and trusting that it will become wine.")
+// has before them; taken at the old position, the final's end would go a second time.
+std::optional<std::size_t> PartialSegmenter::farHandOut(const Words& words) const
+{
+    if (emittedTail_.size() < 2) return std::nullopt;
+    const std::size_t count = words.size();
+    const std::size_t base = std::min(count, emittedVolatile_);
+    std::optional<std::size_t> found;
+    for (std::size_t e = base > 6 ? base - 6 : 2; e <= std::min(count, base + 6); ++e) {
+        if (e + 2 >= base && e <= base + 2) continue; // realigned() looked there
+        if (normalizedTail(words, e, 2) != emittedTail_) continue;
+        if (found) return std::nullopt;
+        found = e;
+    }
+    return found;
+}
+
 // After a final text: where the next utterance stops repeating the final's last words.
 PartialSegmenter::Boundary PartialSegmenter::boundarySearch(const Words& words, double t) const
 {
@@ -551,7 +571,10 @@ std::vector<SegmentedSentence> PartialSegmenter::addFinal(std::string_view t, do
     Words words = makeWords(t, 0);
 
     std::size_t e = 0;
-    if (emittedVolatile_ > 0 && !words.empty()) e = realigned(words);
+    if (emittedVolatile_ > 0 && !words.empty()) {
+        e = realigned(words);
+        if (normalizedTail(words, e, emittedTail_.size()) != emittedTail_) e = farHandOut(words).value_or(e);
+    }
     if (e == 0 && !overhang_.empty()) {
         bool pending = false;
         e = afterOverhang(words, pending).value_or(0);

@@ -102,6 +102,7 @@ private:
     bool changedRecently() const;
 
     std::size_t realigned(const Words& words) const;
+    std::optional<std::size_t> farHandOut(const Words& words) const;
     Boundary boundarySearch(const Words& words, double t) const;
     bool repetitionHold();
     // The handed-out words of `volatile_` after the place where the final `words` ends.

@@ -306,6 +306,20 @@ TEST(PartialSegmenterTest, WordsHandedOutBeyondTheFinalDoNotGoTwice)
     EXPECT_EQ(s.pendingText(), "heilig ist der Herr");
 }
 
+// A partial that left words out handed out fewer words than the final has before the same end:
+// the final's end does not go a second time.
+TEST(PartialSegmenterTest, AFinalWithWordsThePartialLeftOutDoesNotRepeatItsEnd)
+{
+    auto s = liveSegmenter();
+    const char* shown = "Sometimes faith looks exactly like that and it will become wine. My grandmother kept";
+    ASSERT_EQ(texts(s.addPartial(shown, 0.5)),
+              std::vector<std::string>{"Sometimes faith looks exactly like that and it will become wine."});
+    auto cuts = s.addFinal(
+        "Sometimes faith looks exactly like that, carrying water and trusting that it will become wine.", 0, 1.2);
+    test::appendAll(cuts, s.flush());
+    EXPECT_TRUE(cuts.empty()) << texts(cuts).front();
+}
+
 TEST(PartialSegmenterTest, AmenThenFlush)
 {
     auto s = liveSegmenter();
